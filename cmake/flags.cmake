@@ -1,0 +1,22 @@
+# Exactness flags for every target. The engine's results are fixed to the last
+# bit in single precision, so no x87 excess precision (SSE2 on i686), no fused
+# multiply-add, and no fast-math anywhere.
+add_compile_options(-ffp-contract=off -fno-fast-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+# The library code is built without exceptions and RTTI: nothing in it may
+# throw into the host. Applied per target with orvik_library_flags().
+function(orvik_library_flags target)
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+endfunction()
+
+# Sanitizer builds: ORVIK_SANITIZE is a comma list such as
+# "address,undefined,float-cast-overflow"; every report aborts the program.
+set(ORVIK_SANITIZE "" CACHE STRING "Sanitizers to build with (comma list)")
+if(ORVIK_SANITIZE)
+  add_compile_options(-fsanitize=${ORVIK_SANITIZE} -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${ORVIK_SANITIZE} -fno-sanitize-recover=all)
+endif()

@@ -1,0 +1,92 @@
+// Small exact helpers shared by the engine and the argument decoding: the
+// rounding of times and day keys, the opening-window test, the "no previous
+// day" marker, and float rounding without undefined float-to-int casts.
+#ifndef ORVIK_ENGINE_BAR_MATH_H_
+#define ORVIK_ENGINE_BAR_MATH_H_
+
+#include <stdint.h>
+#include <string.h>
+
+namespace orvik {
+
+// The previous-day level of every bar of the series' first day. Exact in
+// single precision (-10000000000.0).
+constexpr float NoPreviousDay = -1e10f;
+
+// The first and last rounded time of the opening window, 09:15:00 to
+// 09:19:59. Fixed: it follows no parameter.
+constexpr int32_t kOpeningWindowStart = 91500;
+constexpr uint32_t kOpeningWindowSpan = 499;
+
+// Whether a float lies where a cut toward zero fits int32_t: strictly
+// inside (-2^31 - 1, 2^31). False for NaN and infinities.
+inline bool FitsInt32(float v) {
+  return v >= -2147483648.0f && v < 2147483648.0f;
+}
+
+// Cuts v toward zero to int32_t (2.9 gives 2, -2.9 gives -2). NaN,
+// infinities and values whose cut lies outside int32_t give INT32_MIN.
+// Defined for every v; never traps and never casts out of range.
+inline int32_t TruncateToInt32(float v) {
+  // Out-of-range values are replaced by a value that converts to INT32_MIN,
+  // so the conversion is always defined and the code stays branch-free.
+  return static_cast<int32_t>(FitsInt32(v) ? v : -2147483648.0f);
+}
+
+// Rounds v to the nearest integer, halves away from zero: adds 0.5f (-0.5f
+// below zero) in single precision, then cuts toward zero. NaN, and results
+// outside int32_t, give INT32_MIN. Defined for every v; never traps.
+inline int32_t RoundHalfAway(float v) {
+  const float shifted = v < 0.0f ? v - 0.5f : v + 0.5f;
+  return TruncateToInt32(shifted);
+}
+
+// Whether a rounded time lies in the opening window 91500 to 91999. The
+// subtraction is unsigned, so INT32_MIN (a NaN time) cannot overflow.
+inline bool InOpeningWindow(int32_t roundedTime) {
+  return static_cast<uint32_t>(roundedTime) -
+             static_cast<uint32_t>(kOpeningWindowStart) <=
+         kOpeningWindowSpan;
+}
+
+// The float with x's magnitude and s's sign bit.
+inline float CopySign(float x, float s) {
+  uint32_t xb, sb;
+  memcpy(&xb, &x, 4);
+  memcpy(&sb, &s, 4);
+  xb = (xb & 0x7FFFFFFFu) | (sb & 0x80000000u);
+  float r;
+  memcpy(&r, &xb, 4);
+  return r;
+}
+
+// |x| below 2^23: the range in which a float can have a fraction.
+inline bool HasFraction(float x) {
+  return x > -8388608.0f && x < 8388608.0f;
+}
+
+// The same value as the C library's roundf for every float (halves away
+// from zero, the sign of zero kept, NaN and infinities unchanged), computed
+// inline with defined conversions so that every build agrees bit for bit.
+inline float RoundFloat(float x) {
+  if (!HasFraction(x)) return x;  // whole already, or NaN or infinite
+  float t = static_cast<float>(static_cast<int32_t>(x));  // cut toward zero
+  const float rest = x - t;  // exact: both lie within one binade of x
+  if (rest >= 0.5f) t += 1.0f;
+  if (rest <= -0.5f) t -= 1.0f;
+  return CopySign(t, x);  // the result has x's sign, zero included
+}
+
+// The same value as floor((double)x) stored back as float, for every float:
+// toward negative infinity, the sign of zero kept, NaN and infinities
+// unchanged. Exact: the floor of a float is always a float.
+inline float FloorFloat(float x) {
+  if (!HasFraction(x)) return x;
+  float t = static_cast<float>(static_cast<int32_t>(x));
+  if (t > x) t -= 1.0f;
+  return CopySign(t, x);
+}
+
+}  // namespace orvik
+
+#endif  // ORVIK_ENGINE_BAR_MATH_H_

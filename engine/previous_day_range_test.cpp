@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/bits.h"
+
+TEST(Placeholderprevious_day_range, Builds) { SUCCEED(); }

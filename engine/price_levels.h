@@ -1,0 +1,41 @@
+// The price levels of output modes 14 to 23, from each bar's own high and
+// low: the zero line, stop-loss distance, quantity, midpoint, R1-R3, S1-S3.
+#ifndef ORVIK_ENGINE_PRICE_LEVELS_H_
+#define ORVIK_ENGINE_PRICE_LEVELS_H_
+
+#include "engine/bar_math.h"
+#include "engine/engine.h"
+
+namespace orvik {
+
+// high - low, raised to 0.01 when 0.01 is greater (so a NaN stays NaN).
+inline float BarRange(float high, float low) {
+  const float difference = high - low;
+  return 0.01f > difference ? 0.01f : difference;
+}
+
+// Whole tenths of the range, rounded half away from zero, at least 0.1.
+inline float StopLossDistance(float barRange) {
+  const float tenths = RoundFloat(barRange * 10.0f) / 10.0f;
+  return 0.1f > tenths ? 0.1f : tenths;
+}
+
+// floor(riskAmount / barRange), the quotient in single precision.
+inline float PositionQuantity(float riskAmount, float barRange) {
+  return FloorFloat(riskAmount / barRange);
+}
+
+// floor((low + high) * 0.5), in single precision up to the floor.
+inline float MidpointFloor(float high, float low) {
+  return FloorFloat((low + high) * 0.5f);
+}
+
+// Writes output[0..barCount-1] for a mode from kZero to kS3 from high, low
+// and riskAmount alone. REQUIRES: high, low and output hold barCount values
+// and mode lies in kZero..kS3. Any other mode writes nothing.
+void WritePriceLevels(const BarSeries& series, float riskAmount,
+                      OutputMode mode, float* output) noexcept;
+
+}  // namespace orvik
+
+#endif  // ORVIK_ENGINE_PRICE_LEVELS_H_

@@ -1,0 +1,126 @@
+#include "plugin/argument_binding.h"
+
+#include "engine/bar_math.h"
+#include "plugin/site_services.h"
+
+namespace orvik {
+namespace {
+
+// The Number at position k, when the call has it.
+bool NumberAt(int32_t argCount, const FormulaValue* args, int32_t k,
+              float* v) {
+  if (args == nullptr || argCount <= k || args[k].kind != kValueNumber)
+    return false;
+  *v = args[k].number;
+  return true;
+}
+
+// The truncation, raised to 1 (volumePeriod, peakWindow): "greater than 1,
+// otherwise 1" keeps NaN and out-of-range values, which cut to INT32_MIN,
+// at 1.
+int32_t AtLeastOne(float v) {
+  const int32_t cut = TruncateToInt32(v);
+  return cut > 1 ? cut : 1;
+}
+
+// riskAmount: v when v > 0, otherwise +0.0 (NaN and -0.0 included).
+float PositiveOrZero(float v) { return v > 0.0f ? v : 0.0f; }
+
+bool HasAllArrays(const BarSeries& s) {
+  return s.open != nullptr && s.high != nullptr && s.low != nullptr &&
+         s.close != nullptr && s.volume != nullptr && s.timeOfDay != nullptr &&
+         s.dayKey != nullptr;
+}
+
+FormulaValue RunVariant(int32_t argCount, const FormulaValue* args,
+                        OutputMode mode, EngineParameters (*decode)(int32_t, const FormulaValue*),
+                        bool scanner) {
+  const FormulaValue result = PrepareResult();
+  const BarSeries series = BindBarSeries(argCount, args);
+  if (!HasAllArrays(series) || series.barCount <= 0) return result;
+  EngineParameters parameters = decode(argCount, args);
+  if (scanner) {
+    parameters.openingOnly = 1;
+    parameters.anchorBaseline = 1;
+  }
+  float* output = result.kind == kValueArray ? result.array : nullptr;
+  RunEngine(series, parameters, mode, output);
+  return result;
+}
+
+}  // namespace
+
+FormulaValue PrepareResult() noexcept {
+  FormulaValue result;
+  result.kind = kValueNone;
+  result.array = nullptr;
+  const HostServices& site = SiteServices();
+  if (site.AllocateArrayResult == nullptr) return result;
+  result = site.AllocateArrayResult();
+  // Only an Array with an array is written through; any other answer goes
+  // back to the host as it came.
+  if (result.kind != kValueArray || result.array == nullptr) return result;
+  if (site.QueryBarCount == nullptr) return result;
+  const int32_t n = site.QueryBarCount();
+  for (int32_t i = 0; i < n; ++i) result.array[i] = 0.0f;
+  return result;
+}
+
+BarSeries BindBarSeries(int32_t argCount, const FormulaValue* args) noexcept {
+  BarSeries series;
+  if (args == nullptr || argCount < kBarArgCount) return series;
+  for (int32_t k = 0; k < kBarArgCount; ++k) {
+    if (args[k].kind != kValueArray || args[k].array == nullptr) return series;
+  }
+  series.open = args[0].array;
+  series.high = args[1].array;
+  series.low = args[2].array;
+  series.close = args[3].array;
+  series.volume = args[4].array;
+  series.timeOfDay = args[5].array;
+  series.dayKey = args[6].array;
+  const HostServices& site = SiteServices();
+  series.barCount = site.QueryBarCount != nullptr ? site.QueryBarCount() : 0;
+  return series;
+}
+
+EngineParameters DecodeChartParameters(int32_t argCount,
+                                       const FormulaValue* args) noexcept {
+  EngineParameters p;  // the defaults
+  float v = 0.0f;
+  if (NumberAt(argCount, args, 7, &v)) p.volumePeriod = AtLeastOne(v);
+  if (NumberAt(argCount, args, 8, &v)) p.yellowFactor = v;
+  if (NumberAt(argCount, args, 9, &v)) p.blueFactor = v;
+  if (NumberAt(argCount, args, 10, &v)) p.blueStartTime = TruncateToInt32(v);
+  if (NumberAt(argCount, args, 11, &v)) p.blueEndTime = TruncateToInt32(v);
+  if (NumberAt(argCount, args, 12, &v)) p.peakWindow = AtLeastOne(v);
+  if (NumberAt(argCount, args, 13, &v)) p.orangeFactor = v;
+  if (NumberAt(argCount, args, 14, &v)) p.riskAmount = PositiveOrZero(v);
+  if (NumberAt(argCount, args, 15, &v)) p.openingOnly = v != 0.0f ? 1 : 0;  // NaN != 0
+  p.anchorBaseline = 0;
+  return p;
+}
+
+EngineParameters DecodeRiskParameters(int32_t argCount,
+                                      const FormulaValue* args) noexcept {
+  EngineParameters p;
+  float v = 0.0f;
+  if (NumberAt(argCount, args, 7, &v)) p.riskAmount = PositiveOrZero(v);
+  return p;
+}
+
+FormulaValue RunChartVariant(int32_t argCount, const FormulaValue* args,
+                             OutputMode mode) noexcept {
+  return RunVariant(argCount, args, mode, DecodeChartParameters, false);
+}
+
+FormulaValue RunScannerVariant(int32_t argCount, const FormulaValue* args,
+                               OutputMode mode) noexcept {
+  return RunVariant(argCount, args, mode, DecodeChartParameters, true);
+}
+
+FormulaValue RunRiskVariant(int32_t argCount, const FormulaValue* args) noexcept {
+  return RunVariant(argCount, args, kQuantity, DecodeRiskParameters, false);
+}
+
+}  // namespace orvik

@@ -1,0 +1,96 @@
+// The five exports and the process-attach hook: the library's face towards
+// the host. Every export is cdecl and noexcept and checks its pointer first.
+#include <string.h>
+
+#include "plugin/formula_functions.h"
+#include "plugin/host_records.h"
+#include "plugin/site_services.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace orvik {
+namespace {
+
+HostServices gSiteServices;  // zero-initialised at load: both slots empty
+
+constexpr int32_t kDescriptorSize = 152;
+constexpr int32_t kPluginKind = 1;
+constexpr int32_t kPluginVersion = 10000;
+constexpr int32_t kPluginId = 0;
+constexpr int32_t kMinHostVersion = 620000;
+constexpr char kPluginName[] = "Orvik Engine";
+constexpr char kVendorName[] = "BRANSOL";
+
+// Copies at most 63 characters; the field was zeroed, so its 64th byte
+// always stays zero.
+void CopyName(char (&field)[64], const char* text) {
+  size_t length = strlen(text);
+  if (length > sizeof(field) - 1) length = sizeof(field) - 1;
+  memcpy(field, text, length);
+}
+
+}  // namespace
+
+const HostServices& SiteServices() noexcept { return gSiteServices; }
+
+void StoreSiteServices(const HostServices& services) noexcept {
+  memcpy(&gSiteServices, &services, sizeof(HostServices));
+}
+
+}  // namespace orvik
+
+extern "C" {
+
+// Fills all 152 bytes of *descriptor; reads none of them.
+// Null: returns 0, writes nothing.
+ORVIK_EXPORT int32_t ORVIK_CDECL GetPluginInfo(PluginDescriptor* descriptor) noexcept {
+  if (descriptor == nullptr) return 0;
+  memset(descriptor, 0, sizeof(PluginDescriptor));
+  descriptor->size = orvik::kDescriptorSize;
+  descriptor->pluginKind = orvik::kPluginKind;
+  descriptor->version = orvik::kPluginVersion;
+  descriptor->id = orvik::kPluginId;
+  orvik::CopyName(descriptor->name, orvik::kPluginName);
+  orvik::CopyName(descriptor->vendor, orvik::kVendorName);
+  descriptor->reserved = 0;
+  descriptor->minHostVersion = orvik::kMinHostVersion;
+  return 1;
+}
+
+// Serves as both Init and Release: nothing to set up or tear down.
+ORVIK_EXPORT int32_t ORVIK_CDECL Init(void) noexcept { return 1; }
+
+#if !defined(_WIN32)
+// On ELF the second name is an alias of the same function; on Windows the
+// .def file exports Init under both names.
+ORVIK_EXPORT int32_t ORVIK_CDECL Release(void) noexcept __attribute__((alias("Init")));
+#endif
+
+// Copies the host's whole record, whatever its size word says.
+// Null: returns 0, keeps the copy it had.
+ORVIK_EXPORT int32_t ORVIK_CDECL SetSiteInterface(const HostServices* services) noexcept {
+  if (services == nullptr) return 0;
+  orvik::StoreSiteServices(*services);
+  return 1;
+}
+
+// Stores the address of the first of the 26 table rows in *rows and
+// returns 26. Null: returns 0, stores nothing.
+ORVIK_EXPORT int32_t ORVIK_CDECL GetFunctionTable(const FunctionEntry** rows) noexcept {
+  if (rows == nullptr) return 0;
+  *rows = orvik::FunctionTable();
+  return orvik::kFunctionCount;
+}
+
+}  // extern "C"
+
+#if defined(_WIN32)
+// Process attach only asks Windows to stop thread attach and detach
+// notifications; nothing of the library's own runs at load or unload.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+  return TRUE;
+}
+#endif
