@@ -1,0 +1,243 @@
+// The benchmark program: registers the memory floor first, then the engine
+// and the formula-call benchmarks, and reports every result with two more
+// columns: ns per bar, and x_floor, its multiple of the memory floor at the
+// same bar count measured in the same run. A summary of the ratios that
+// the performance targets name follows the table.
+//
+// Every benchmark records its bar count in a "bars" counter; the reporter
+// reads it, adds the two columns and drops it. Ratios use CPU time, medians
+// when --benchmark_repetitions gives several runs (means otherwise).
+#include <stdarg.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ostream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/bench_common.h"
+
+namespace orvik::bench {
+
+benchmark::internal::Benchmark* OverBarCounts(benchmark::internal::Benchmark* b) {
+  for (int64_t n : kBarCounts) b->Arg(n);
+  return b->ArgName("bars");
+}
+
+namespace {
+
+using Run = benchmark::BenchmarkReporter::Run;
+
+double Nanoseconds(const Run& r) {
+  return r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+}
+
+double BarsOf(const Run& r) {
+  auto it = r.counters.find("bars");
+  return it == r.counters.end() ? 0.0 : it->second.value;
+}
+
+bool IsTimeAggregate(const Run& r) {
+  return r.run_type == Run::RT_Aggregate &&
+         r.aggregate_unit == benchmark::StatisticUnit::kTime;
+}
+
+// One benchmark instance as the summary sees it.
+struct Entry {
+  std::string family;  // e.g. "compute/window"
+  std::string args;    // e.g. "window:3/bars:1000000"
+  std::pair<int64_t, int64_t> order;  // registration order
+  double bars = 0;
+  double nsPerBar = 0;
+  double xFloor = 0;
+};
+
+class FloorRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  FloorRatioReporter(OutputOptions options, bool medians)
+      : ConsoleReporter(options), hasMedians_(medians) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    if (runs.empty()) return;
+    if (runs.front().run_name.function_name == "floor") {
+      floorNs_[BarsOf(runs.front())] = Typical(runs);
+    }
+    if (floorNs_.count(BarsOf(runs.front())) == 0) {
+      pending_.push_back(runs);  // the floor of this size comes later
+      return;
+    }
+    Emit(runs);
+  }
+
+  void Finalize() override {
+    for (const auto& runs : pending_) Emit(runs);
+    pending_.clear();
+    PrintSummary();
+    ConsoleReporter::Finalize();
+  }
+
+ private:
+  // The median of the repetitions when there is one, else their mean.
+  static double Typical(const std::vector<Run>& runs) {
+    for (const Run& r : runs)
+      if (IsTimeAggregate(r) && r.aggregate_name == "median") return Nanoseconds(r);
+    double sum = 0;
+    int count = 0;
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      sum += Nanoseconds(r);
+      ++count;
+    }
+    return count > 0 ? sum / count : 0.0;
+  }
+
+  void Emit(std::vector<Run> runs) {
+    if (runs.empty()) return;
+    const double bars = BarsOf(runs.front());
+    const double floorNs = floorNs_.count(bars) ? floorNs_[bars] : 0.0;
+    // The coefficient of variation has no time to divide; the stddev row
+    // says the same in ns per bar.
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [](const Run& r) {
+                                return r.run_type == Run::RT_Aggregate &&
+                                       !IsTimeAggregate(r);
+                              }),
+               runs.end());
+    for (Run& r : runs) {
+      r.counters.erase("bars");
+      if (bars <= 0 || r.error_occurred) continue;
+      if (r.run_type == Run::RT_Iteration || IsTimeAggregate(r)) {
+        const double ns = Nanoseconds(r);
+        r.counters["ns/bar"] = benchmark::Counter(ns / bars);
+        if (floorNs > 0) r.counters["x_floor"] = benchmark::Counter(ns / floorNs);
+      }
+    }
+    Entry e;
+    e.order = {runs.front().family_index, runs.front().per_family_instance_index};
+    e.family = runs.front().run_name.function_name;
+    e.args = runs.front().run_name.args;
+    e.bars = bars;
+    e.nsPerBar = Typical(runs) / bars;
+    e.xFloor = floorNs > 0 ? Typical(runs) / floorNs : 0.0;
+    entries_.push_back(e);
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  std::vector<const Entry*> Find(const std::string& family, double bars) const {
+    std::vector<const Entry*> found;
+    for (const Entry& e : entries_)
+      if (e.family == family && (bars == 0 || e.bars == bars)) found.push_back(&e);
+    return found;
+  }
+
+  // printf into the reporter's own stream, after the table.
+  void Print(const char* format, ...) const __attribute__((format(printf, 2, 3))) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    GetOutputStream() << line;
+  }
+
+  void PrintSummary() {
+    if (entries_.empty()) return;
+    // Interleaved repetitions report in random order; list by registration.
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    Print("\nSummary (CPU time, %s; x_floor = multiple of the memory floor "
+                 "at the same bar count)\n",
+            hasMedians_ ? "medians of the repetitions" : "one run each");
+    Print("%-46s %10s %9s\n", "benchmark", "ns/bar", "x_floor");
+    for (const Entry& e : entries_) {
+      Print("%-46s %10.3f %9.2f\n", (e.family + "/" + e.args).c_str(),
+              e.nsPerBar, e.xFloor);
+    }
+    PrintTargets();
+  }
+
+  void PrintTargets() const {
+    Print("\nTargets\n");
+    for (int64_t n : kBarCounts) {
+      const double bars = static_cast<double>(n);
+      // Compute: mode 0 with defaults, and the slowest mode.
+      for (const Entry* e : Find("compute/tiers", bars))
+        Print("  compute, mode 0, %8.0f bars: %6.2fx floor\n", bars, e->xFloor);
+      const Entry* slowest = nullptr;
+      for (const Entry* e : Find("compute/mode", bars))
+        if (slowest == nullptr || e->xFloor > slowest->xFloor) slowest = e;
+      if (slowest != nullptr)
+        Print("  compute, slowest (%s): %6.2fx floor\n", slowest->args.c_str(),
+                slowest->xFloor);
+      // Flat cost across windows, periods and a descending volume.
+      const Entry* lo = nullptr;
+      const Entry* hi = nullptr;
+      for (const char* f : {"compute/period", "compute/window", "compute/descending"}) {
+        for (const Entry* e : Find(f, bars)) {
+          if (lo == nullptr || e->nsPerBar < lo->nsPerBar) lo = e;
+          if (hi == nullptr || e->nsPerBar > hi->nsPerBar) hi = e;
+        }
+      }
+      if (lo != nullptr)
+        Print("  flat cost at %8.0f bars: slowest/fastest %.2f (%s %s / %s %s)\n",
+                bars, hi->nsPerBar / lo->nsPerBar, hi->family.c_str(), hi->args.c_str(),
+                lo->family.c_str(), lo->args.c_str());
+      // Whole call against the engine run alone.
+      for (const char* g : {"tiers", "signals", "prevday", "levels"}) {
+        const auto call = Find(std::string("call/") + g, bars);
+        const auto run = Find(std::string("run/") + g, bars);
+        if (!call.empty() && !run.empty())
+          Print("  call/run %-8s at %8.0f bars: %.2f\n", g, bars,
+                  call.front()->nsPerBar / run.front()->nsPerBar);
+      }
+      const auto emulated = Find("call-emulator/tiers", bars);
+      const auto run = Find("run/tiers", bars);
+      if (!emulated.empty() && !run.empty())
+        Print("  call through the host emulator / run, tiers, at %8.0f bars: %.2f\n", bars,
+              emulated.front()->nsPerBar / run.front()->nsPerBar);
+    }
+    // Size: mode 0 per bar from 10 thousand to 10 million bars.
+    const auto sizes = Find("compute/tiers", 0);
+    if (sizes.size() > 1) {
+      double lo = sizes.front()->nsPerBar, hi = lo;
+      for (const Entry* e : sizes) {
+        lo = std::min(lo, e->nsPerBar);
+        hi = std::max(hi, e->nsPerBar);
+      }
+      Print("  compute, mode 0, per bar across sizes: slowest/fastest %.2f\n", hi / lo);
+    }
+  }
+
+  std::map<double, double> floorNs_;
+  std::vector<std::vector<Run>> pending_;
+  std::vector<Entry> entries_;
+  bool hasMedians_;
+};
+
+}  // namespace
+}  // namespace orvik::bench
+
+int main(int argc, char** argv) {
+  benchmark::SetDefaultTimeUnit(benchmark::kMicrosecond);
+  bool repetitions = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--benchmark_repetitions=", 0) == 0 && a != "--benchmark_repetitions=1")
+      repetitions = true;
+  }
+  orvik::bench::RegisterFloorBenchmarks();
+  orvik::bench::RegisterEngineBenchmarks();
+  orvik::bench::RegisterCallBenchmarks();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  orvik::bench::FloorRatioReporter reporter(
+      isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
+                             : benchmark::ConsoleReporter::OO_Tabular,
+      repetitions);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,118 @@
+// Whole formula calls through the loaded plug-in library, as the host makes
+// them: the result array is cleared, the arguments bound and decoded, the
+// run's storage obtained and the engine run. Two hosts serve the calls: a
+// lean one of this file (a result array kept across calls, as a host keeps
+// its own) and the host emulator, which builds a fresh guarded array for
+// every call and checks it afterwards.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/bench_common.h"
+#include "bench/synthetic_series.h"
+#include "host_emulator/host_emulator.h"
+
+namespace orvik::bench {
+namespace {
+
+// The lean host's answers for the call in progress.
+int32_t gBars = 0;
+std::vector<float> gResult;
+
+int32_t ORVIK_CDECL LeanQueryBarCount() { return gBars; }
+
+FormulaValue ORVIK_CDECL LeanAllocateArrayResult() {
+  FormulaValue v{};
+  v.kind = kValueArray;
+  v.array = gResult.data();
+  return v;
+}
+
+host::PluginLibrary& Library() {
+  static host::PluginLibrary* library = [] {
+    auto* l = new host::PluginLibrary;
+    std::string error;
+    if (!l->Load("", &error)) {
+      fprintf(stderr, "%s\n", error.c_str());
+      abort();
+    }
+    l->Init();
+    return l;
+  }();
+  return *library;
+}
+
+std::vector<FormulaValue> Arguments(const SyntheticSeries& s) {
+  std::vector<FormulaValue> args;
+  for (const std::vector<float>* a : {&s.open, &s.high, &s.low, &s.close,
+                                      &s.volume, &s.timeOfDay, &s.dayKey}) {
+    args.push_back(host::ArrayValue(a->data()));
+  }
+  return args;
+}
+
+void LeanCall(benchmark::State& state, const char* function) {
+  host::PluginLibrary& library = Library();
+  const SyntheticSeries& s = Series(Shape::kIntraday, Bars(state, 0));
+  HostServices services{};
+  services.size = static_cast<int32_t>(sizeof(HostServices));
+  services.QueryBarCount = LeanQueryBarCount;
+  services.AllocateArrayResult = LeanAllocateArrayResult;
+  library.SetSiteInterface(&services);
+  gBars = s.size();
+  gResult.assign(static_cast<size_t>(s.size()), 1.0f);
+  const FormulaFunction fn = library.Find(function);
+  if (fn == nullptr) abort();
+  const std::vector<FormulaValue> args = Arguments(s);
+  for (auto _ : state) {
+    FormulaValue result = fn(static_cast<int32_t>(args.size()), args.data());
+    benchmark::DoNotOptimize(result);
+    benchmark::ClobberMemory();
+  }
+  Finish(state, s.size());
+}
+
+void EmulatedCall(benchmark::State& state, const char* function) {
+  host::PluginLibrary& library = Library();
+  const SyntheticSeries& s = Series(Shape::kIntraday, Bars(state, 0));
+  const HostServices services = host::MakeHostServices(host::ServiceSlots{});
+  library.SetSiteInterface(&services);
+  const FormulaFunction fn = library.Find(function);
+  if (fn == nullptr) abort();
+  const std::vector<FormulaValue> args = Arguments(s);
+  host::CallSetup setup;
+  setup.barCount = s.size();
+  for (auto _ : state) {
+    host::CallRecord record =
+        host::CallFormula(fn, static_cast<int32_t>(args.size()), args.data(), setup);
+    benchmark::DoNotOptimize(record.values.data());
+  }
+  Finish(state, s.size());
+}
+
+// The functions whose engine runs engine_bench.cpp measures as run/<group>.
+constexpr const char* kFunctions[][2] = {
+    {"tiers", "RunCoreEngine"},
+    {"signals", "GetScanSignalArray"},
+    {"prevday", "GetPreviousDayHigh"},
+    {"levels", "GetQuantityArray"},
+};
+
+}  // namespace
+
+void RegisterCallBenchmarks() {
+  for (const auto& f : kFunctions) {
+    const char* function = f[1];
+    OverBarCounts(benchmark::RegisterBenchmark(
+        (std::string("call/") + f[0]).c_str(),
+        [function](benchmark::State& s) { LeanCall(s, function); }));
+  }
+  benchmark::RegisterBenchmark("call-emulator/tiers",
+                               [](benchmark::State& s) { EmulatedCall(s, "RunCoreEngine"); })
+      ->Arg(1000000)
+      ->ArgName("bars");
+}
+
+}  // namespace orvik::bench

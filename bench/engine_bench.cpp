@@ -1,0 +1,258 @@
+// The engine per stage, the computation over storage handed in, obtaining
+// that storage, and the whole run, per mode group and over window lengths.
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/bench_common.h"
+#include "bench/synthetic_series.h"
+#include "engine/classification.h"
+#include "engine/engine.h"
+#include "engine/previous_day_range.h"
+#include "engine/rolling_window_max.h"
+#include "engine/volume_baseline.h"
+#include "engine/working_arrays.h"
+
+namespace orvik::bench {
+namespace {
+
+// The mode groups a whole run is measured for: the parameters and mode of
+// RunCoreEngine, GetScanSignalArray, GetPreviousDayHigh and
+// GetQuantityArray.
+struct Group {
+  const char* name;
+  OutputMode mode;
+  bool scanner;
+};
+constexpr Group kGroups[] = {
+    {"tiers", kTierCode, false},
+    {"signals", kScanSignal, true},
+    {"prevday", kPrevDayHigh, false},
+    {"levels", kQuantity, false},
+};
+
+EngineParameters Parameters(bool scanner) {
+  EngineParameters p;
+  if (scanner) {
+    p.openingOnly = 1;
+    p.anchorBaseline = 1;
+  }
+  return p;
+}
+
+// A series, a run's storage for it (already touched, so that page faults
+// stay out of the timing) and an output array.
+struct Prepared {
+  Prepared(Shape shape, int32_t bars, int32_t peakWindow)
+      : series(Series(shape, bars).View()),
+        output(static_cast<size_t>(bars)) {
+    if (!storage.Acquire(bars, peakWindow)) abort();
+    const WorkingArrays& a = arrays();
+    RollingMeanVolume(series.volume, bars, 50, a.averageVolume);
+    FillVolumeBaseline(series, false, a.averageVolume, a.volumeBaseline);
+    RollingWindowMax(series.volume, bars, peakWindow, a.volumePeak, a.peakQueue);
+    PreviousDayRange(series, a.prevDayHigh, a.prevDayLow);
+  }
+  const WorkingArrays& arrays() const { return storage.arrays(); }
+  BarSeries series;
+  RunStorage storage;
+  std::vector<float> output;
+};
+
+void Mean(benchmark::State& state) {
+  Prepared p(Shape::kIntraday, Bars(state, 1), 3);
+  const int32_t period = Bars(state, 0);
+  for (auto _ : state) {
+    RollingMeanVolume(p.series.volume, p.series.barCount, period,
+                      p.arrays().averageVolume);
+    benchmark::ClobberMemory();
+  }
+  Finish(state, p.series.barCount);
+}
+
+void Baseline(benchmark::State& state, bool anchored) {
+  Prepared p(Shape::kIntraday, Bars(state, 0), 3);
+  for (auto _ : state) {
+    FillVolumeBaseline(p.series, anchored, p.arrays().averageVolume,
+                       p.arrays().volumeBaseline);
+    benchmark::ClobberMemory();
+  }
+  Finish(state, p.series.barCount);
+}
+
+void RollingMax(benchmark::State& state, Shape shape) {
+  const int32_t window = Bars(state, 0);
+  Prepared p(shape, Bars(state, 1), window);
+  for (auto _ : state) {
+    RollingWindowMax(p.series.volume, p.series.barCount, window,
+                     p.arrays().volumePeak, p.arrays().peakQueue);
+    benchmark::ClobberMemory();
+  }
+  Finish(state, p.series.barCount);
+}
+
+void PrevDay(benchmark::State& state) {
+  Prepared p(Shape::kIntraday, Bars(state, 0), 3);
+  for (auto _ : state) {
+    PreviousDayRange(p.series, p.arrays().prevDayHigh, p.arrays().prevDayLow);
+    benchmark::ClobberMemory();
+  }
+  Finish(state, p.series.barCount);
+}
+
+// The per-bar pass alone, over working arrays filled beforehand.
+void Pass(benchmark::State& state, Group group) {
+  Prepared p(Shape::kIntraday, Bars(state, 0), 3);
+  const EngineParameters parameters = Parameters(group.scanner);
+  for (auto _ : state) {
+    WriteClassifiedOutputs(p.series, parameters, p.arrays(), group.mode,
+                           p.output.data());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, p.series.barCount);
+}
+
+// The computation of one call over storage handed in.
+// The bar count is the benchmark's last argument, at barsIndex.
+void Compute(benchmark::State& state, int barsIndex, Shape shape,
+             EngineParameters parameters, OutputMode mode) {
+  const int32_t bars = Bars(state, barsIndex);
+  Prepared p(shape, bars, parameters.peakWindow);
+  for (auto _ : state) {
+    ComputeRun(p.series, parameters, mode, p.output.data(), p.arrays());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, bars);
+}
+
+void ComputeGroup(benchmark::State& state, Group group) {
+  Compute(state, 0, Shape::kIntraday, Parameters(group.scanner), group.mode);
+}
+
+void ComputeMode(benchmark::State& state) {
+  const OutputMode mode = static_cast<OutputMode>(state.range(0));
+  // The scanner variant's modes run with its flags, the others as charts.
+  const bool scanner = mode == kScanSignal || mode == kScanBuy || mode == kScanSell;
+  Compute(state, 1, Shape::kIntraday, Parameters(scanner), mode);
+}
+
+void ComputePeriod(benchmark::State& state) {
+  EngineParameters p;
+  p.volumePeriod = Bars(state, 0);
+  Compute(state, 1, Shape::kIntraday, p, kTierCode);
+}
+
+void ComputeWindow(benchmark::State& state, Shape shape) {
+  EngineParameters p;
+  p.peakWindow = Bars(state, 0);
+  Compute(state, 1, shape, p, kTierCode);
+}
+
+// Obtaining and releasing a run's storage; with `touch`, also writing one
+// value per page, which is what the run's first pass pays for fresh pages.
+void Storage(benchmark::State& state, bool touch) {
+  const int32_t bars = Bars(state, 0);
+  for (auto _ : state) {
+    RunStorage storage;
+    if (!storage.Acquire(bars, 3)) abort();
+    float* block = storage.arrays().averageVolume;
+    if (touch) {
+      for (size_t i = 0; i < static_cast<size_t>(bars) * 5; i += 1024) block[i] = 1.0f;
+    }
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+  }
+  Finish(state, bars);
+}
+
+// The whole run: entry checks, storage, computation, release.
+void Run(benchmark::State& state, Group group) {
+  const BarSeries series = Series(Shape::kIntraday, Bars(state, 0)).View();
+  std::vector<float> output(static_cast<size_t>(series.barCount));
+  const EngineParameters parameters = Parameters(group.scanner);
+  for (auto _ : state) {
+    RunEngine(series, parameters, group.mode, output.data());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, series.barCount);
+}
+
+// Registers fn as name/bars:N at every bar count.
+template <typename Fn>
+void AtEveryCount(const char* name, Fn fn) {
+  OverBarCounts(benchmark::RegisterBenchmark(name, fn));
+}
+
+std::string Named(const char* a, const char* b) { return std::string(a) + "/" + b; }
+
+}  // namespace
+
+void RegisterEngineBenchmarks() {
+  namespace bm = benchmark;
+  // Stages, at the default windows.
+  auto* mean = bm::RegisterBenchmark("stage/mean", Mean);
+  for (int64_t n : kBarCounts) mean->Args({50, n});
+  mean->ArgNames({"period", "bars"});
+  AtEveryCount("stage/baseline", [](bm::State& s) { Baseline(s, false); });
+  AtEveryCount("stage/anchored", [](bm::State& s) { Baseline(s, true); });
+  auto* peak = bm::RegisterBenchmark("stage/rollmax", RollingMax, Shape::kIntraday);
+  for (int64_t n : kBarCounts) peak->Args({3, n});
+  peak->ArgNames({"window", "bars"});
+  AtEveryCount("stage/prevday", PrevDay);
+  for (const Group& g : kGroups) {
+    if (g.mode >= kZero) continue;  // the price levels have no per-bar pass of their own
+    AtEveryCount(Named("stage/pass", g.name).c_str(), [g](bm::State& s) { Pass(s, g); });
+  }
+
+  // Stages over window lengths, at one million bars.
+  auto* meanSweep = bm::RegisterBenchmark("stage/mean", Mean);
+  auto* peakSweep = bm::RegisterBenchmark("stage/rollmax", RollingMax, Shape::kIntraday);
+  auto* peakDown =
+      bm::RegisterBenchmark("stage/rollmax-descending", RollingMax, Shape::kDescending);
+  for (int64_t w : kWindows) {
+    meanSweep->Args({w, 1000000});
+    peakSweep->Args({w, 1000000});
+    peakDown->Args({w, 1000000});
+  }
+  meanSweep->ArgNames({"period", "bars"});
+  peakSweep->ArgNames({"window", "bars"});
+  peakDown->ArgNames({"window", "bars"});
+
+  // The computation over storage handed in, per mode group and size.
+  for (const Group& g : kGroups)
+    AtEveryCount(Named("compute", g.name).c_str(),
+                 [g](bm::State& s) { ComputeGroup(s, g); });
+  // Every mode, to find the slowest one.
+  auto* modes = bm::RegisterBenchmark("compute/mode", ComputeMode);
+  for (int64_t n : {int64_t{10000}, int64_t{1000000}})
+    for (int64_t m = 0; m <= kLastMode; ++m) modes->Args({m, n});
+  modes->ArgNames({"mode", "bars"});
+  // Flat cost: mode 0 over volumePeriod, peakWindow and a falling volume.
+  auto* period = bm::RegisterBenchmark("compute/period", ComputePeriod);
+  auto* window = bm::RegisterBenchmark("compute/window", ComputeWindow, Shape::kIntraday);
+  auto* falling =
+      bm::RegisterBenchmark("compute/descending", ComputeWindow, Shape::kDescending);
+  auto* nanVolume =
+      bm::RegisterBenchmark("compute/nan-volume", ComputeWindow, Shape::kNanVolume);
+  for (int64_t n : {int64_t{10000}, int64_t{1000000}}) {
+    for (int64_t w : kWindows) {
+      period->Args({w, n});
+      window->Args({w, n});
+      falling->Args({w, n});
+    }
+    nanVolume->Args({3, n});
+  }
+  period->ArgNames({"period", "bars"});
+  window->ArgNames({"window", "bars"});
+  falling->ArgNames({"window", "bars"});
+  nanVolume->ArgNames({"window", "bars"});
+
+  // Obtaining the storage, and the whole run.
+  AtEveryCount("storage/acquire", [](bm::State& s) { Storage(s, false); });
+  AtEveryCount("storage/acquire-touch", [](bm::State& s) { Storage(s, true); });
+  for (const Group& g : kGroups)
+    AtEveryCount(Named("run", g.name).c_str(), [g](bm::State& s) { Run(s, g); });
+}
+
+}  // namespace orvik::bench

@@ -1,0 +1,38 @@
+// Deterministic synthetic intraday series for the benchmarks: 375 one-minute
+// bars a day from 09:15 to 15:29, lognormal volumes with rare spikes of 5x
+// to 20x, random-walk prices, and a few bars whose prices and time are NaN.
+// Series are built once per shape and size and shared by every benchmark.
+#ifndef ORVIK_BENCH_SYNTHETIC_SERIES_H_
+#define ORVIK_BENCH_SYNTHETIC_SERIES_H_
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace orvik::bench {
+
+enum class Shape {
+  kIntraday,    // the ordinary series described above
+  kDescending,  // the same prices and times, volume strictly falling
+  kNanVolume,   // the ordinary series with one NaN volume at 10% of the bars
+};
+
+// The seven arrays of one series and a BarSeries view of them.
+struct SyntheticSeries {
+  std::vector<float> open, high, low, close, volume, timeOfDay, dayKey;
+  BarSeries View() const;
+  int32_t size() const { return static_cast<int32_t>(open.size()); }
+};
+
+// The series of this shape and length; built on first use and kept for the
+// rest of the program. Same bars on every run and machine.
+const SyntheticSeries& Series(Shape shape, int32_t bars);
+
+// Bars per day of the synthetic sessions.
+constexpr int32_t kBarsPerDay = 375;
+
+}  // namespace orvik::bench
+
+#endif  // ORVIK_BENCH_SYNTHETIC_SERIES_H_
