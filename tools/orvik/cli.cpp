@@ -1,0 +1,115 @@
+#include "tools/orvik/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include "tools/orvik/command_error.h"
+#include "tools/orvik/commands.h"
+
+namespace orvik::cli {
+namespace {
+
+void AddLibraryOption(CLI::App* command, std::string* library) {
+  command->add_option("--library", *library,
+                      "plug-in library to load (default: the one built beside orvik)");
+}
+
+void AddArgOption(CLI::App* command, std::vector<std::string>* arguments) {
+  command->add_option("--arg", *arguments,
+                      "optional argument NAME=VALUE (see `orvik functions`); repeatable")
+      ->take_all();
+}
+
+}  // namespace
+
+int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+              bool errIsTerminal) {
+  CLI::App app{"Runs the Orvik Engine plug-in over CSV bar files, loading the library as a "
+               "charting host does.",
+               "orvik"};
+  app.require_subcommand(1);
+
+  FunctionsOptions functions;
+  CLI::App* functionsCommand =
+      app.add_subcommand("functions", "list the function table with optional arguments");
+  AddLibraryOption(functionsCommand, &functions.library);
+
+  RunOptions run;
+  CLI::App* runCommand =
+      app.add_subcommand("run", "evaluate functions over the bars and write CSV");
+  runCommand->add_option("BARS.csv", run.input, "bar file")->required();
+  runCommand->add_option("--function", run.functions,
+                         "function to evaluate (default: all); repeatable")
+      ->take_all()
+      ->delimiter(',');
+  AddArgOption(runCommand, &run.arguments);
+  runCommand->add_option("-o,--output", run.output, "output CSV (default: standard output)");
+  AddLibraryOption(runCommand, &run.library);
+
+  TableOptions table;
+  CLI::App* tableCommand =
+      app.add_subcommand("table", "print what every function returns on the last bars");
+  tableCommand->add_option("BARS.csv", table.input, "bar file")->required();
+  tableCommand->add_option("--last", table.last, "number of bars (default 10)")
+      ->check(CLI::PositiveNumber);
+  AddArgOption(tableCommand, &table.arguments);
+  AddLibraryOption(tableCommand, &table.library);
+
+  ChartOptions chart;
+  CLI::App* chartCommand = app.add_subcommand("chart", "draw the last days as an SVG chart");
+  chartCommand->add_option("BARS.csv", chart.input, "bar file")->required();
+  chartCommand->add_option("-o,--output", chart.output, "output SVG")->required();
+  chartCommand->add_option("--days", chart.days, "number of days shown (default 2)")
+      ->check(CLI::PositiveNumber);
+  chartCommand->add_flag("--levels", chart.levels, "also draw R1-R3 and S1-S3");
+  AddArgOption(chartCommand, &chart.arguments);
+  AddLibraryOption(chartCommand, &chart.library);
+
+  ScanOptions scan;
+  CLI::App* scanCommand = app.add_subcommand(
+      "scan", "scanner signals of the last day of many files, in parallel");
+  scanCommand->add_option("PATH", scan.paths, "CSV files or folders of them")->required();
+  scanCommand->add_option("--jobs", scan.jobs, "worker threads (default: one per core)")
+      ->check(CLI::PositiveNumber);
+  AddArgOption(scanCommand, &scan.arguments);
+  AddLibraryOption(scanCommand, &scan.library);
+
+  BenchOptions bench;
+  CLI::App* benchCommand =
+      app.add_subcommand("bench", "time every function through the library");
+  benchCommand->add_option("--bars", bench.bars, "synthetic bars (default 200000)")
+      ->check(CLI::Range(int64_t{1}, int64_t{100000000}));
+  benchCommand->add_option("--repetitions", bench.repetitions,
+                           "runs per function, the median is shown (default 11)")
+      ->check(CLI::Range(int64_t{1}, int64_t{1000}));
+  AddLibraryOption(benchCommand, &bench.library);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e, out, err);
+  }
+
+  try {
+    if (*functionsCommand) CommandFunctions(functions, out);
+    if (*runCommand) CommandRun(run, out);
+    if (*tableCommand) CommandTable(table, out);
+    if (*chartCommand) CommandChart(chart, out);
+    if (*scanCommand) {
+      scan.progress = errIsTerminal;
+      return CommandScan(scan, out, err);
+    }
+    if (*benchCommand) CommandBench(bench, out);
+  } catch (const CommandError& e) {
+    out.flush();
+    err << "orvik: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    out.flush();
+    err << "orvik: " << e.what() << "\n";
+    return 1;
+  }
+  out.flush();
+  return 0;
+}
+
+}  // namespace orvik::cli

@@ -1,0 +1,54 @@
+// Times each function through the loaded library on a synthetic series, so
+// that any build (the Windows one under wine too) can be measured the same
+// way.
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+
+#include "tools/orvik/commands.h"
+#include "tools/orvik/function_catalog.h"
+#include "tools/orvik/number_format.h"
+#include "tools/orvik/plugin_session.h"
+#include "tools/orvik/synthetic_bars.h"
+#include "tools/orvik/text_table.h"
+
+namespace orvik::cli {
+
+void CommandBench(const BenchOptions& options, std::ostream& out) {
+  PluginSession session(options.library);
+  const BarFile bars = SyntheticBars(static_cast<size_t>(options.bars), 1);
+  const double n = static_cast<double>(bars.size());
+  out << "Median of " << options.repetitions << " calls per function over " << bars.size()
+      << " synthetic bars, through " << session.path() << "\n\n";
+
+  TextTable t;
+  t.AddColumn("function", TextTable::kLeft, 0);
+  t.AddColumn("variant", TextTable::kLeft);
+  t.AddColumn("ms per call", TextTable::kRight);
+  t.AddColumn("ns per bar", TextTable::kRight);
+  t.AddColumn("M bars/s", TextTable::kRight);
+  double total = 0.0;
+  const ArgumentValues defaults;
+  for (const FunctionEntry& row : session.table()) {
+    const std::string name = row.name != nullptr ? row.name : "(unnamed)";
+    const std::vector<float> numbers = NumbersFor(name, defaults);
+    std::vector<double> seconds;
+    for (int64_t r = 0; r < options.repetitions; ++r) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::vector<float> values = session.Call(row, bars.bars, numbers);
+      const auto stop = std::chrono::steady_clock::now();
+      seconds.push_back(std::chrono::duration<double>(stop - start).count());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    total += median;
+    t.AddRow({name, VariantName(VariantOf(name)), FormatFixed(median * 1e3, 3),
+              FormatFixed(median * 1e9 / n, 2), FormatFixed(n / median / 1e6, 1)});
+  }
+  t.AddRow({"all functions", "", FormatFixed(total * 1e3, 3), FormatFixed(total * 1e9 / n, 2),
+            FormatFixed(n / total / 1e6, 2)});
+  out << t.Render()
+      << "\nEach call includes the emulated host's result array (allocation, guard check).\n";
+}
+
+}  // namespace orvik::cli

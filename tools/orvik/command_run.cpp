@@ -1,0 +1,51 @@
+#include <memory>
+#include <ostream>
+
+#include "tools/orvik/commands.h"
+#include "tools/orvik/date_time.h"
+#include "tools/orvik/evaluation.h"
+#include "tools/orvik/file_io.h"
+#include "tools/orvik/number_format.h"
+
+namespace orvik::cli {
+
+void CommandRun(const RunOptions& options, std::ostream& out) {
+  const ArgumentValues arguments = ParseArguments(options.arguments);
+  PluginSession session(options.library);
+  // Unknown names are refused before the file is read.
+  for (const std::string& name : options.functions) session.Find(name);
+  const BarFile bars = LoadBars(options.input);
+  const Evaluation e = Evaluate(session, bars, options.functions, arguments);
+
+  const bool toStdout = options.output.empty() || options.output == "-";
+  std::unique_ptr<AtomicOutputFile> file;
+  if (!toStdout) file = std::make_unique<AtomicOutputFile>(options.output);
+  std::string chunk;
+  auto flush = [&]() {
+    if (file) {
+      file->Write(chunk);
+    } else {
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    }
+    chunk.clear();
+  };
+
+  chunk = "date,time";
+  for (const std::string& name : e.names) chunk += "," + name;
+  chunk += '\n';
+  for (size_t i = 0; i < bars.size(); ++i) {
+    chunk += FormatDate(bars.date[i]);
+    chunk += ',';
+    chunk += FormatTime(bars.time[i]);
+    for (const std::vector<float>& column : e.values) {
+      chunk += ',';
+      AppendShortest(chunk, column[i]);
+    }
+    chunk += '\n';
+    if (chunk.size() >= (1u << 20)) flush();
+  }
+  flush();
+  if (file) file->Commit();
+}
+
+}  // namespace orvik::cli

@@ -1,0 +1,64 @@
+#include <algorithm>
+#include <ostream>
+#include <thread>
+
+#include "tools/orvik/commands.h"
+#include "tools/orvik/date_time.h"
+#include "tools/orvik/number_format.h"
+#include "tools/orvik/evaluation.h"
+#include "tools/orvik/scan.h"
+#include "tools/orvik/text_table.h"
+
+namespace orvik::cli {
+
+int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err) {
+  const ArgumentValues arguments = ParseArguments(options.arguments);
+  PluginSession session(options.library);
+  session.Find("GetScanSignalArray");
+  std::vector<std::string> problems;
+  const std::vector<std::string> files = CollectScanFiles(options.paths, &problems);
+  int jobs = static_cast<int>(std::min<int64_t>(options.jobs, 1024));
+  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+
+  std::function<void(size_t, size_t)> progress;
+  if (options.progress) {
+    progress = [&err](size_t done, size_t total) {
+      err << "\rscanning: " << done << " of " << total << " files" << std::flush;
+    };
+  }
+  std::vector<ScanOutcome> outcomes = ScanFiles(session, files, arguments, jobs, progress);
+  if (options.progress) err << "\r" << std::string(40, ' ') << "\r" << std::flush;
+
+  std::sort(outcomes.begin(), outcomes.end(), [](const ScanOutcome& a, const ScanOutcome& b) {
+    return a.symbol != b.symbol ? a.symbol < b.symbol : a.path < b.path;
+  });
+  TextTable t;
+  t.AddColumn("symbol", TextTable::kLeft, 0);
+  t.AddColumn("date", TextTable::kLeft);
+  t.AddColumn("time", TextTable::kLeft);
+  t.AddColumn("close", TextTable::kRight);
+  t.AddColumn("signal", TextTable::kLeft);
+  size_t buys = 0, sells = 0, symbols = 0, failed = problems.size();
+  for (const ScanOutcome& o : outcomes) {
+    if (!o.ok) {
+      ++failed;
+      problems.push_back(o.error);
+      continue;
+    }
+    if (!o.hits.empty()) ++symbols;
+    for (const ScanHit& h : o.hits) {
+      (h.buy ? buys : sells) += 1;
+      t.AddRow({o.symbol, FormatDate(o.lastDate), FormatTime(h.time), FormatShortest(h.close),
+                h.buy ? "BUY" : "SELL"});
+    }
+  }
+  if (buys + sells > 0) out << t.Render();
+  out << "scanned " << outcomes.size() << (outcomes.size() == 1 ? " file" : " files") << ": "
+      << buys + sells << " signals in " << symbols << " symbols on their last day (" << buys
+      << " BUY, " << sells << " SELL); " << failed << " failed\n";
+  out.flush();
+  for (const std::string& p : problems) err << "orvik: scan: " << p << "\n";
+  return failed > 0 ? 1 : 0;
+}
+
+}  // namespace orvik::cli

@@ -1,0 +1,166 @@
+// The main job's readable table: the last bars of a file with what every
+// function returns for them, in three blocks that each fit 100 columns.
+#include <algorithm>
+#include <ostream>
+
+#include "tools/orvik/commands.h"
+#include "tools/orvik/date_time.h"
+#include "tools/orvik/evaluation.h"
+#include "tools/orvik/number_format.h"
+#include "tools/orvik/text_table.h"
+
+namespace orvik::cli {
+namespace {
+
+constexpr float kNoPreviousDay = -1e10f;
+
+// How a function's value reads in the table.
+enum class Shape { kTier, kSignal, kFlag, kColor, kLevel, kPreviousDay };
+
+struct Column {
+  const char* function;
+  const char* header;
+  Shape shape;
+  int gap;  // spaces before the column
+};
+
+// The bar's own values shown at the left of a block.
+enum class Context { kCloseVolume, kClose, kHighLow };
+
+struct Block {
+  const char* title;
+  Context context;
+  std::vector<Column> columns;
+};
+
+const Block kBlocks[] = {
+    {"Chart variant: volume tiers and signals",
+     Context::kCloseVolume,
+     {{"RunCoreEngine", "Core", Shape::kTier, 2},
+      {"GetYellowSignal", "Yellow", Shape::kFlag, 2},
+      {"GetBlueSignal", "Blue", Shape::kFlag, 1},
+      {"GetOrangeSignal", "Orange", Shape::kFlag, 1},
+      {"GetPTBlueSignal", "PTBlue", Shape::kFlag, 1},
+      {"GetColorArray", "Color", Shape::kColor, 2},
+      {"GetSignalArray", "Signal", Shape::kSignal, 2},
+      {"GetBuySignal", "Buy", Shape::kFlag, 1},
+      {"GetSellSignal", "Sell", Shape::kFlag, 1}}},
+    {"Scanner variant, the previous day's range, the volume dot base",
+     Context::kClose,
+     {{"RunScannerCoreEngine", "Core", Shape::kTier, 2},
+      {"GetScanSignalArray", "Signal", Shape::kSignal, 2},
+      {"GetScanBuySignal", "Buy", Shape::kFlag, 1},
+      {"GetScanSellSignal", "Sell", Shape::kFlag, 1},
+      {"GetPreviousDayHigh", "PrevDayHigh", Shape::kPreviousDay, 2},
+      {"GetPreviousDayLow", "PrevDayLow", Shape::kPreviousDay, 2},
+      {"GetVolumeDotBase", "DotBase", Shape::kLevel, 2}}},
+    {"Stop-loss distance, quantity for the amount at risk, midpoint",
+     Context::kHighLow,
+     {{"GetStopLossArray", "StopLoss", Shape::kLevel, 2},
+      {"GetQuantityArray", "Quantity", Shape::kLevel, 2},
+      {"GetQuantityArrayRisk", "QtyRisk", Shape::kLevel, 2},
+      {"GetMidArray", "Mid", Shape::kLevel, 2}}},
+    {"Price levels: R1-R3 above the high, S1-S3 below the low",
+     Context::kHighLow,
+     {{"GetR1Array", "R1", Shape::kLevel, 2},
+      {"GetR2Array", "R2", Shape::kLevel, 2},
+      {"GetR3Array", "R3", Shape::kLevel, 2},
+      {"GetS1Array", "S1", Shape::kLevel, 2},
+      {"GetS2Array", "S2", Shape::kLevel, 2},
+      {"GetS3Array", "S3", Shape::kLevel, 2}}},
+};
+
+std::string Cell(Shape shape, float v, bool* sawNoPreviousDay) {
+  std::string number = FormatShortest(v);
+  switch (shape) {
+    case Shape::kTier:
+      if (v == 3.0f) return "3 Y";
+      if (v == 2.0f) return "2 B";
+      if (v == 1.0f) return "1 O";
+      return number;
+    case Shape::kSignal:
+      if (v == 1.0f) return "1 BUY";
+      if (v == -1.0f) return "-1 SELL";
+      return number;
+    case Shape::kColor:
+      if (v == 10344945.0f) return number + " Y";
+      if (v == 7457838.0f) return number + " B";
+      if (v == 15885656.0f) return number + " O";
+      if (v == 11119017.0f) return number + " -";
+      return number;
+    case Shape::kPreviousDay:
+      if (v == kNoPreviousDay) {
+        *sawNoPreviousDay = true;
+        return "none";
+      }
+      return number;
+    case Shape::kFlag:
+    case Shape::kLevel:
+      return number;
+  }
+  return number;
+}
+
+}  // namespace
+
+void CommandTable(const TableOptions& options, std::ostream& out) {
+  const ArgumentValues arguments = ParseArguments(options.arguments);
+  PluginSession session(options.library);
+  std::vector<std::string> names;
+  for (const Block& block : kBlocks) {
+    for (const Column& c : block.columns) names.push_back(c.function);
+  }
+  for (const std::string& name : names) session.Find(name);
+  const BarFile bars = LoadBars(options.input);
+  const Evaluation e = Evaluate(session, bars, names, arguments);
+
+  const size_t count = std::min(bars.size(), static_cast<size_t>(std::max<int64_t>(options.last, 1)));
+  const size_t first = bars.size() - count;
+  bool withSeconds = false;
+  for (size_t i = first; i < bars.size(); ++i) withSeconds |= bars.time[i] % 100 != 0;
+
+  out << "The last " << count << " of " << bars.size() << " bars of " << options.input << "\n";
+  bool sawNoPreviousDay = false;
+  for (const Block& block : kBlocks) {
+    TextTable t;
+    t.AddColumn("date", TextTable::kLeft, 0);
+    t.AddColumn("time", TextTable::kLeft);
+    if (block.context == Context::kHighLow) {
+      t.AddColumn("high", TextTable::kRight);
+      t.AddColumn("low", TextTable::kRight);
+    } else {
+      t.AddColumn("close", TextTable::kRight);
+    }
+    if (block.context == Context::kCloseVolume) t.AddColumn("volume", TextTable::kRight);
+    for (const Column& c : block.columns) t.AddColumn(c.header, TextTable::kRight, c.gap);
+    for (size_t i = first; i < bars.size(); ++i) {
+      std::vector<std::string> row = {
+          FormatDate(bars.date[i]),
+          withSeconds ? FormatTime(bars.time[i]) : FormatHourMinute(bars.time[i])};
+      if (block.context == Context::kHighLow) {
+        row.push_back(FormatShortest(bars.bars.high[i]));
+        row.push_back(FormatShortest(bars.bars.low[i]));
+      } else {
+        row.push_back(FormatShortest(bars.bars.close[i]));
+      }
+      if (block.context == Context::kCloseVolume) {
+        row.push_back(FormatShortest(bars.bars.volume[i]));
+      }
+      for (const Column& c : block.columns) {
+        row.push_back(Cell(c.shape, e.Of(c.function)[i], &sawNoPreviousDay));
+      }
+      t.AddRow(std::move(row));
+    }
+    out << "\n" << block.title << "\n" << t.Render();
+  }
+  out << "\nColumns name the functions without Get, Signal and Array; Core is RunCoreEngine\n"
+         "(chart) or RunScannerCoreEngine (scanner), and in the scanner block Signal, Buy and\n"
+         "Sell are GetScanSignalArray, GetScanBuySignal and GetScanSellSignal.\n"
+         "Tiers: 3 Y yellow, 2 B blue, 1 O orange, 0 none. Color is the host's colour number\n"
+         "(0x00BBGGRR) with its tier. Signals: 1 BUY, -1 SELL.\n";
+  if (sawNoPreviousDay) {
+    out << "none: no previous day yet (the function returns -1e+10).\n";
+  }
+}
+
+}  // namespace orvik::cli

@@ -1,0 +1,75 @@
+// The runner's commands, one source file each. Each takes its options as
+// the command line read them and writes its report to out; failures throw
+// CommandError, except where a command says otherwise.
+#ifndef ORVIK_TOOLS_ORVIK_COMMANDS_H_
+#define ORVIK_TOOLS_ORVIK_COMMANDS_H_
+
+#include <stdint.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orvik::cli {
+
+// `orvik functions`: the descriptor, the optional arguments and the
+// function table as the loaded library reports it.
+struct FunctionsOptions {
+  std::string library;  // empty: the library built beside the runner
+};
+void CommandFunctions(const FunctionsOptions& options, std::ostream& out);
+
+// `orvik run`: CSV of date, time and one column per function.
+struct RunOptions {
+  std::string library;
+  std::string input;
+  std::vector<std::string> functions;  // empty: every function of the table
+  std::vector<std::string> arguments;  // NAME=VALUE
+  std::string output;                  // empty or "-": out
+};
+void CommandRun(const RunOptions& options, std::ostream& out);
+
+// `orvik table`: the readable table of every function on the last bars.
+struct TableOptions {
+  std::string library;
+  std::string input;
+  int64_t last = 10;
+  std::vector<std::string> arguments;
+};
+void CommandTable(const TableOptions& options, std::ostream& out);
+
+// `orvik chart`: an SVG chart of the last days.
+struct ChartOptions {
+  std::string library;
+  std::string input;
+  std::string output;
+  int64_t days = 2;
+  bool levels = false;
+  std::vector<std::string> arguments;
+};
+void CommandChart(const ChartOptions& options, std::ostream& out);
+
+// `orvik scan`: the scanner signals of each file's last day. Bad files are
+// reported on err and the scan goes on; returns 1 when any file failed,
+// else 0. A progress line goes to err while it runs when err is a terminal.
+struct ScanOptions {
+  std::string library;
+  std::vector<std::string> paths;
+  int64_t jobs = 0;  // 0: one per core
+  std::vector<std::string> arguments;
+  bool progress = false;  // show the progress line
+};
+int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err);
+
+// `orvik bench`: times each function through the library on a synthetic
+// series.
+struct BenchOptions {
+  std::string library;
+  int64_t bars = 200000;
+  int64_t repetitions = 11;
+};
+void CommandBench(const BenchOptions& options, std::ostream& out);
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_COMMANDS_H_

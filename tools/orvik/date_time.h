@@ -1,0 +1,47 @@
+// Calendar dates and times of day as the bar files write them, and the two
+// numbers the engine takes from them: timeOfDay (HHMMSS) and the day key.
+#ifndef ORVIK_TOOLS_ORVIK_DATE_TIME_H_
+#define ORVIK_TOOLS_ORVIK_DATE_TIME_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+
+namespace orvik::cli {
+
+// Dates are held as YYYYMMDD integers and times as HHMMSS integers.
+constexpr int32_t kFirstYear = 1900;
+constexpr int32_t kLastYear = 2999;
+
+// Reads YYYY-MM-DD or YYYYMMDD. The date must exist (leap years included)
+// and its year lie in kFirstYear to kLastYear. On failure returns false and
+// says why in *why ("is not YYYY-MM-DD or YYYYMMDD", "does not exist", ...).
+bool ParseDate(std::string_view text, int32_t* yyyymmdd, const char** why);
+
+// Reads HH:MM, HH:MM:SS or HHMMSS (hours 00 to 23, minutes and seconds 00
+// to 59). On failure returns false and says why in *why.
+bool ParseTime(std::string_view text, int32_t* hhmmss, const char** why);
+
+// Reads a date and a time separated by one space or a 'T'.
+bool ParseDateTime(std::string_view text, int32_t* yyyymmdd, int32_t* hhmmss,
+                   const char** why);
+
+// The day key the engine compares: (year - 1900) * 10000 + month * 100 +
+// day. Every key of kFirstYear to kLastYear is below 2^24, so each one is
+// an exact float and neighbouring days never merge (YYYYMMDD itself is not
+// exact above 2^24).
+float DayKey(int32_t yyyymmdd);
+
+// The day after yyyymmdd.
+int32_t NextDate(int32_t yyyymmdd);
+// 0 Monday to 6 Sunday.
+int32_t Weekday(int32_t yyyymmdd);
+
+std::string FormatDate(int32_t yyyymmdd);  // "2026-12-14"
+std::string FormatTime(int32_t hhmmss);    // "09:15:00"
+std::string FormatHourMinute(int32_t hhmmss);  // "09:15"
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_DATE_TIME_H_

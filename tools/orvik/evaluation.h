@@ -1,0 +1,39 @@
+// Runs a list of formula functions over one bar file: the common step of
+// run, table and chart.
+#ifndef ORVIK_TOOLS_ORVIK_EVALUATION_H_
+#define ORVIK_TOOLS_ORVIK_EVALUATION_H_
+
+#include <string>
+#include <vector>
+
+#include "tools/orvik/bar_csv.h"
+#include "tools/orvik/function_catalog.h"
+#include "tools/orvik/plugin_session.h"
+
+namespace orvik::cli {
+
+// The values of each function, one per bar, in the order asked for.
+struct Evaluation {
+  std::vector<std::string> names;
+  std::vector<std::vector<float>> values;
+  // The values of the function of that name; throws CommandError if it was
+  // not evaluated.
+  const std::vector<float>& Of(const std::string& name) const;
+};
+
+// Every name must be in the session's table (unknown names throw
+// CommandError with the valid ones, before anything runs). An empty list
+// means every function of the table, in table order.
+Evaluation Evaluate(const PluginSession& session, const BarFile& bars,
+                    const std::vector<std::string>& names, const ArgumentValues& arguments);
+
+// Reads a bar file; a refused file throws CommandError with the reader's
+// message.
+BarFile LoadBars(const std::string& path);
+
+// Reads every --arg assignment.
+ArgumentValues ParseArguments(const std::vector<std::string>& assignments);
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_EVALUATION_H_

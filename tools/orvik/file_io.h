@@ -1,0 +1,47 @@
+// Reading whole files, and writing output files so that no partial file is
+// ever left behind: the text goes to a temporary file beside the target,
+// which is renamed over the target only once everything is written.
+#ifndef ORVIK_TOOLS_ORVIK_FILE_IO_H_
+#define ORVIK_TOOLS_ORVIK_FILE_IO_H_
+
+#include <stdio.h>
+
+#include <string>
+#include <string_view>
+
+namespace orvik::cli {
+
+// Reads the whole file in binary mode. Returns false with the reason in
+// *why ("cannot open: No such file or directory", ...).
+bool ReadWholeFile(const std::string& path, std::string* content, std::string* why);
+
+// An output file under construction. Write appends to the temporary file;
+// Commit closes it and renames it over the target. Anything that fails, or
+// a file destroyed before Commit, removes the temporary file and leaves the
+// target as it was. Errors throw CommandError naming the target.
+class AtomicOutputFile {
+ public:
+  explicit AtomicOutputFile(std::string target);
+  ~AtomicOutputFile();
+  AtomicOutputFile(const AtomicOutputFile&) = delete;
+  AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+  void Write(std::string_view text);
+  void Commit();
+
+  const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temporary_; }
+
+ private:
+  void Abandon();
+  std::string target_;
+  std::string temporary_;
+  FILE* file_ = nullptr;
+};
+
+// Writes text to the target through an AtomicOutputFile.
+void WriteFileAtomically(const std::string& target, std::string_view text);
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_FILE_IO_H_

@@ -1,0 +1,71 @@
+#include "tools/orvik/plugin_session.h"
+
+#include <limits>
+
+#include "tools/orvik/command_error.h"
+
+namespace orvik::cli {
+
+PluginSession::PluginSession(const std::string& path) {
+  std::string error;
+  if (!library_.Load(path, &error)) throw CommandError(error);
+  if (library_.GetPluginInfo(&descriptor_) != 1) {
+    throw CommandError(library_.path() + ": GetPluginInfo reported failure");
+  }
+  descriptor_.name[sizeof(descriptor_.name) - 1] = '\0';
+  descriptor_.vendor[sizeof(descriptor_.vendor) - 1] = '\0';
+  if (library_.Init() != 1) throw CommandError(library_.path() + ": Init reported failure");
+  // The library keeps its own copy; this must happen before any formula
+  // call, and before any thread starts calling.
+  services_ = host::MakeHostServices(host::ServiceSlots{});
+  if (library_.SetSiteInterface(&services_) != 1) {
+    library_.Release();
+    throw CommandError(library_.path() + ": SetSiteInterface reported failure");
+  }
+  table_ = library_.Table();
+  if (table_.empty()) {
+    library_.Release();
+    throw CommandError(library_.path() + ": GetFunctionTable reports no functions");
+  }
+}
+
+PluginSession::~PluginSession() { library_.Release(); }
+
+const FunctionEntry& PluginSession::Find(std::string_view name) const {
+  for (const FunctionEntry& row : table_) {
+    if (row.name != nullptr && name == row.name) return row;
+  }
+  throw CommandError("unknown function \"" + std::string(name) + "\"; " + library_.path() +
+                     " has " + FunctionNames(table_));
+}
+
+std::vector<float> PluginSession::Call(const FunctionEntry& row, const host::Bars& bars,
+                                       const std::vector<float>& numbers) const {
+  const std::string name = row.name != nullptr ? row.name : "(unnamed)";
+  if (row.function == nullptr) throw CommandError(name + ": the table row has no function");
+  if (bars.open.empty()) throw CommandError(name + ": no bars to run over");
+  if (bars.open.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throw CommandError(name + ": too many bars for one call");
+  }
+  const std::vector<FormulaValue> args = bars.Args(numbers);
+  host::CallSetup setup;
+  setup.barCount = bars.size();
+  host::CallRecord record = host::CallFormula(
+      row.function, static_cast<int32_t>(args.size()), args.data(), setup);
+  if (!record.guardsIntact) throw CommandError(name + " wrote past the end of its result");
+  if (!record.ReturnedHostRecord()) {
+    throw CommandError(name + " did not return the result array the host gave it");
+  }
+  return std::move(record.values);
+}
+
+std::string FunctionNames(const std::vector<FunctionEntry>& table) {
+  std::string names;
+  for (const FunctionEntry& row : table) {
+    if (!names.empty()) names += ", ";
+    names += row.name != nullptr ? row.name : "(unnamed)";
+  }
+  return names;
+}
+
+}  // namespace orvik::cli

@@ -1,0 +1,60 @@
+// The loaded plug-in as the runner uses it: loads the library the way a
+// host does, reads its descriptor, hands it the emulated host's call-backs
+// once, takes its function table, and calls formula functions over a bar
+// series. The engine is reached only through these exports and the table.
+#ifndef ORVIK_TOOLS_ORVIK_PLUGIN_SESSION_H_
+#define ORVIK_TOOLS_ORVIK_PLUGIN_SESSION_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host_emulator/host_emulator.h"
+#include "plugin/host_records.h"
+
+namespace orvik::cli {
+
+class PluginSession {
+ public:
+  // Loads the library at path (empty: the one built beside the runner),
+  // then calls GetPluginInfo, Init, SetSiteInterface and GetFunctionTable.
+  // Throws CommandError when the library cannot be loaded, an export
+  // reports failure, or the table is empty. Release is called on
+  // destruction.
+  explicit PluginSession(const std::string& path);
+  ~PluginSession();
+  PluginSession(const PluginSession&) = delete;
+  PluginSession& operator=(const PluginSession&) = delete;
+
+  const std::string& path() const { return library_.path(); }
+  const PluginDescriptor& descriptor() const { return descriptor_; }
+  const std::vector<FunctionEntry>& table() const { return table_; }
+
+  // The table row of that name. Unknown names throw CommandError with the
+  // list of the names the library has.
+  const FunctionEntry& Find(std::string_view name) const;
+
+  // Calls the row's function as the host does over bars (the seven arrays,
+  // then numbers at positions 7 and on) and returns one value per bar.
+  // Throws CommandError when the function does not hand back the host's
+  // result array or writes past its end, or bars is empty or too long.
+  // Safe to call from several threads at once: the emulated host answers
+  // each thread for its own call.
+  std::vector<float> Call(const FunctionEntry& row, const host::Bars& bars,
+                          const std::vector<float>& numbers) const;
+
+ private:
+  host::PluginLibrary library_;
+  HostServices services_{};
+  PluginDescriptor descriptor_{};
+  std::vector<FunctionEntry> table_;
+};
+
+// The names of the table's rows, comma-separated.
+std::string FunctionNames(const std::vector<FunctionEntry>& table);
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_PLUGIN_SESSION_H_

@@ -1,0 +1,22 @@
+// A deterministic synthetic bar series for benchmarks and tests: one-minute
+// bars from 09:15 to 15:29 on weekdays, a random walk in steps of 0.05 and a
+// volume with now and then a burst, so that every tier and signal occurs.
+#ifndef ORVIK_TOOLS_ORVIK_SYNTHETIC_BARS_H_
+#define ORVIK_TOOLS_ORVIK_SYNTHETIC_BARS_H_
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "tools/orvik/bar_csv.h"
+
+namespace orvik::cli {
+
+constexpr int32_t kBarsPerSyntheticDay = 375;  // 09:15 to 15:29
+
+// count bars starting on 2020-01-01 (or the next weekday); the same seed
+// gives the same bars on every build.
+BarFile SyntheticBars(size_t count, uint32_t seed);
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_SYNTHETIC_BARS_H_
