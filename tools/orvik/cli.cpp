@@ -27,6 +27,9 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
                "charting host does.",
                "orvik"};
   app.require_subcommand(1);
+  // Paths such as /data/bars.csv are paths on every system, not /options.
+  // Set before the commands are added, which inherit it.
+  app.allow_windows_style_options(false);
 
   FunctionsOptions functions;
   CLI::App* functionsCommand =

@@ -1,0 +1,190 @@
+#include "tools/orvik/bar_csv.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/bits.h"
+#include "tools/orvik/date_time.h"
+#include "tools/orvik/synthetic_bars.h"
+
+namespace orvik::cli {
+namespace {
+
+const char kPlain[] =
+    "date,time,open,high,low,close,volume\n"
+    "2026-12-14,09:15,100,101,99,100.5,1200\n"
+    "2026-12-14,09:16:30,100.5,102,100,101,800\n"
+    "2026-12-15,09:15,101,103,101,102.5,1000\n";
+
+void ExpectSameBars(const BarFile& a, const BarFile& b) {
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(a.date, b.date);
+  EXPECT_EQ(a.time, b.time);
+  EXPECT_SAME_BITS(a.bars.open, b.bars.open);
+  EXPECT_SAME_BITS(a.bars.high, b.bars.high);
+  EXPECT_SAME_BITS(a.bars.low, b.bars.low);
+  EXPECT_SAME_BITS(a.bars.close, b.bars.close);
+  EXPECT_SAME_BITS(a.bars.volume, b.bars.volume);
+  EXPECT_SAME_BITS(a.bars.timeOfDay, b.bars.timeOfDay);
+  EXPECT_SAME_BITS(a.bars.dayKey, b.bars.dayKey);
+}
+
+TEST(ParseBarCsv, DerivesTimeOfDayAndDayKey) {
+  BarFile bars;
+  CsvError error;
+  ASSERT_TRUE(ParseBarCsv(kPlain, "plain.csv", &bars, &error)) << error.ToString();
+  ASSERT_EQ(bars.size(), 3u);
+  EXPECT_EQ(bars.date, (std::vector<int32_t>{20261214, 20261214, 20261215}));
+  EXPECT_SAME_BITS(bars.bars.timeOfDay, (std::vector<float>{91500, 91630, 91500}));
+  EXPECT_SAME_BITS(bars.bars.dayKey, (std::vector<float>{1261214, 1261214, 1261215}));
+  EXPECT_SAME_BITS(bars.bars.close[0], 100.5f);
+  EXPECT_SAME_BITS(bars.bars.volume[1], 800.0f);
+}
+
+TEST(DayKey, IsExactAndDistinctForNeighbouringDays) {
+  // YYYYMMDD as a float merges neighbours above 2^24; the key must not.
+  EXPECT_EQ(static_cast<float>(20261212), static_cast<float>(20261213));
+  for (int32_t date : {19000101, 20261212, 29991230}) {
+    SCOPED_TRACE(date);
+    const float key = DayKey(date), next = DayKey(NextDate(date));
+    EXPECT_LT(key, next);
+    EXPECT_EQ(static_cast<int32_t>(key), (date / 10000 - 1900) * 10000 + date % 10000);
+  }
+  EXPECT_LT(DayKey(29991231), 16777216.0f);
+}
+
+TEST(ParseBarCsv, AcceptsEveryLayoutOfTheSameBars) {
+  BarFile want;
+  CsvError error;
+  ASSERT_TRUE(ParseBarCsv(kPlain, "plain.csv", &want, &error));
+  struct Case { const char* name; const char* text; };
+  const Case kCases[] = {
+      {"semicolons",
+       "date;time;open;high;low;close;volume\n2026-12-14;09:15;100;101;99;100.5;1200\n"
+       "2026-12-14;09:16:30;100.5;102;100;101;800\n2026-12-15;09:15;101;103;101;102.5;1000\n"},
+      {"tabs, compact dates and times",
+       "date\ttime\topen\thigh\tlow\tclose\tvolume\n20261214\t091500\t100\t101\t99\t100.5\t1200\n"
+       "20261214\t091630\t100.5\t102\t100\t101\t800\n20261215\t091500\t101\t103\t101\t102.5\t1000\n"},
+      {"one datetime column, any order, any case, extra column",
+       "Volume,CLOSE,symbol,DateTime,Low,High,Open\n1200,100.5,X,2026-12-14 09:15,99,101,100\n"
+       "800,101,X,2026-12-14T09:16:30,100,102,100.5\n1000,102.5,X,2026-12-15 09:15:00,101,103,101\n"},
+      {"byte-order mark, CR-LF, blank lines, quotes and spaces",
+       "\xEF\xBB\xBF\"date\",\"time\",open,high,low,close,volume\r\n\r\n"
+       "\"2026-12-14\", 09:15 ,100,101,99,100.5,+1200\r\n"
+       "2026-12-14,\"09:16:30\",100.5,102,100,101,800\r\n   \r\n"
+       "2026-12-15,09:15,101,103,101,102.5,1e3"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    BarFile got;
+    ASSERT_TRUE(ParseBarCsv(c.text, "layout.csv", &got, &error)) << error.ToString();
+    ExpectSameBars(got, want);
+  }
+}
+
+TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
+  const std::string header = "date,time,open,high,low,close,volume\n";
+  struct Case { const char* name; std::string text; const char* message; };
+  const Case kCases[] = {
+      {"empty file", "", "f.csv: the file is empty"},
+      {"blank lines only", "\n \r\n\t\n", "f.csv: the file is empty"},
+      {"header only", header, "f.csv: the file has a header but no bars"},
+      {"no delimiter", "date time open\n", "f.csv, line 1: the header row has no comma, "
+                                            "semicolon or tab between column names"},
+      {"missing volume", "date,time,open,high,low,close\n",
+       "f.csv, line 1: missing column volume (the header has \"date\", \"time\", \"open\", "
+       "\"high\", \"low\", \"close\")"},
+      {"missing time", "date,open,high,low,close,volume\n",
+       "f.csv, line 1: missing column time (the header has \"date\", \"open\", \"high\", "
+       "\"low\", \"close\", \"volume\")"},
+      {"no date at all", "open,high,low,close,volume\n",
+       "f.csv, line 1: missing column date and time (or one datetime column) (the header has "
+       "\"open\", \"high\", \"low\", \"close\", \"volume\")"},
+      {"column twice", "date,time,open,high,low,close,Close,volume\n",
+       "f.csv, line 1, column 7 (close): the column \"close\" appears twice (also column 6)"},
+      {"number that does not parse", header + "2026-12-14,09:15,100,101,99,100.5,12x\n",
+       "f.csv, line 2, column 7 (volume): \"12x\" is not a number"},
+      {"decimal comma", header + "2026-12-14,09:15,100,101,99,\"100,5\",12\n",
+       "f.csv, line 2, column 6 (close): \"100,5\" is not a number"},
+      {"empty field", header + "2026-12-14,09:15,,101,99,100.5,12\n",
+       "f.csv, line 2, column 3 (open): the field is empty"},
+      {"infinite price", header + "2026-12-14,09:15,100,inf,99,100.5,12\n",
+       "f.csv, line 2, column 4 (high): \"inf\" is not a finite number"},
+      {"out of float range", header + "2026-12-14,09:15,100,1e39,99,100.5,12\n",
+       "f.csv, line 2, column 4 (high): \"1e39\" is not a number"},
+      {"date that does not exist", header + "2026-02-29,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 1 (date): \"2026-02-29\" is a date that does not exist"},
+      {"date of another form", header + "14/12/2026,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 1 (date): \"14/12/2026\" is not a date of the form "
+       "YYYY-MM-DD or YYYYMMDD"},
+      {"year out of range", header + "1899-12-31,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 1 (date): \"1899-12-31\" is a date outside the years 1900 to "
+       "2999"},
+      {"time that does not exist", header + "2026-12-14,24:00,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 2 (time): \"24:00\" is a time that does not exist"},
+      {"time of another form", header + "2026-12-14,9:15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 2 (time): \"9:15\" is not a time of the form HH:MM, HH:MM:SS "
+       "or HHMMSS"},
+      {"datetime without time", "datetime,open,high,low,close,volume\n2026-12-14,1,1,1,1,1\n",
+       "f.csv, line 2, column 1 (datetime): \"2026-12-14\" is not a date and a time "
+       "separated by a space or 'T'"},
+      {"bars out of order",
+       header + "2026-12-14,09:16,100,101,99,100.5,12\n\n2026-12-14,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 4, column 2 (time): the bar at 2026-12-14 09:15:00 comes before the bar "
+       "of line 2; bars must be in increasing time order"},
+      {"bar repeated",
+       header + "2026-12-14,09:15,100,101,99,100.5,12\n2026-12-14,09:15:00,100,101,99,100.5,1\n",
+       "f.csv, line 3, column 2 (time): the bar at 2026-12-14 09:15:00 repeats the bar of "
+       "line 2; bars must be in increasing time order"},
+      {"too few fields", header + "2026-12-14,09:15,100,101,99,100.5\n",
+       "f.csv, line 2: 6 fields where the header has 7"},
+      {"quote not closed", header + "2026-12-14,\"09:15,100,101,99,100.5,1\n",
+       "f.csv, line 2, column 2 (time): a quote is not closed"},
+      {"text after a quote", header + "2026-12-14,\"09:15\"x,100,101,99,100.5,1\n",
+       "f.csv, line 2, column 2 (time): text follows a closing quote"},
+      {"unprintable bytes are escaped", header + "2026-12-14,09:15,1\x01\xff,101,99,100.5,1\n",
+       "f.csv, line 2, column 3 (open): \"1\\x01\\xff\" is not a number"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    BarFile bars;
+    CsvError error;
+    EXPECT_FALSE(ParseBarCsv(c.text, "f.csv", &bars, &error));
+    EXPECT_EQ(error.ToString(), c.message);
+    EXPECT_EQ(bars.size(), 0u);
+  }
+}
+
+TEST(ParseBarCsv, SurvivesDamagedFiles) {
+  // Cuts and byte changes of a valid file are read or refused, never more.
+  const std::string good = FormatBarCsv(SyntheticBars(40, 3));
+  uint32_t state = 7;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = good;
+    const int edits = 1 + round % 4;
+    for (int e = 0; e < edits; ++e) {
+      state = state * 1664525u + 1013904223u;
+      const size_t at = (state >> 8) % text.size();
+      text[at] = static_cast<char>(state >> 24);
+    }
+    text.resize((state >> 4) % (text.size() + 1));
+    BarFile bars;
+    CsvError error;
+    if (ParseBarCsv(text, "damaged.csv", &bars, &error)) {
+      EXPECT_GT(bars.size(), 0u);
+    } else {
+      EXPECT_FALSE(error.message.empty());
+    }
+  }
+}
+
+TEST(FormatBarCsv, ReadsBackToTheSameBars) {
+  const BarFile want = SyntheticBars(1000, 5);
+  BarFile got;
+  CsvError error;
+  ASSERT_TRUE(ParseBarCsv(FormatBarCsv(want), "synthetic.csv", &got, &error))
+      << error.ToString();
+  ExpectSameBars(got, want);
+}
+
+}  // namespace
+}  // namespace orvik::cli

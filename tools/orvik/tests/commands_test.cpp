@@ -1,0 +1,216 @@
+// End-to-end tests of the commands through the command line, with the
+// plug-in library built beside the test program.
+#include <gtest/gtest.h>
+
+#include "tools/orvik/tests/orvik_test_support.h"
+
+namespace orvik::cli {
+namespace {
+
+using testing::Fixture;
+using testing::Orvik;
+using testing::ReadFile;
+using testing::ScratchFolder;
+using testing::WordsOfLine;
+using testing::WriteFile;
+
+const std::vector<std::string> kTierArguments = {"--arg", "yellowFactor=2", "--arg",
+                                                 "blueFactor=1.5", "--arg", "orangeFactor=1.2"};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(FunctionsCommand, ListsTheTableWithArgumentsAndDefaults) {
+  const auto o = Orvik({"functions"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("Orvik Engine by BRANSOL, version 10000"), std::string::npos);
+  EXPECT_NE(o.out.find("26 functions in the library's table"), std::string::npos);
+  const std::vector<std::vector<std::string>> arguments = {
+      {"7", "volumePeriod", "50"},    {"8", "yellowFactor", "8"},
+      {"9", "blueFactor", "5"},       {"10", "blueStartTime", "91500"},
+      {"11", "blueEndTime", "150000"}, {"12", "peakWindow", "3"},
+      {"13", "orangeFactor", "4"},    {"14", "riskAmount", "1000"},
+      {"15", "openingOnly", "0"}};
+  for (const auto& a : arguments) {
+    auto words = WordsOfLine(o.out, std::string(a[0].size() == 1 ? "       " : "      ") + a[0]);
+    words.resize(3);
+    EXPECT_EQ(words, a);
+  }
+  auto words = WordsOfLine(o.out, " 1  RunCoreEngine");
+  EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 6),
+            (std::vector<std::string>{"1", "RunCoreEngine", "chart", "7", "0", "positions"}));
+  words = WordsOfLine(o.out, " 6  GetScanSignalArray");
+  EXPECT_EQ(words[2], "scanner");
+  EXPECT_NE(o.out.find("(openingOnly fixed on)"), std::string::npos);
+  words = WordsOfLine(o.out, "19  GetQuantityArrayRisk");
+  EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + 6),
+            (std::vector<std::string>{"19", "GetQuantityArrayRisk", "risk", "7", "1",
+                                      "riskAmount=1000"}));
+}
+
+TEST(RunCommand, WritesTheHandCheckedValues) {
+  ScratchFolder folder;
+  const auto o = Orvik(Concat(
+      {"run", Fixture("two_days.csv"), "--function",
+       "RunCoreEngine,GetSignalArray,GetColorArray,GetScanSignalArray",
+       "--function", "GetPreviousDayHigh", "--function", "GetPreviousDayLow",
+       "--function", "GetStopLossArray", "--function", "GetQuantityArray",
+       "--function", "GetMidArray", "--function", "GetR1Array", "--function", "GetS1Array",
+       "-o", folder / "out.csv"},
+      kTierArguments));
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(ReadFile(folder / "out.csv"), ReadFile(Fixture("two_days_expected.csv")));
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"out.csv"});
+}
+
+TEST(RunCommand, PassesEachArgumentAtItsPosition) {
+  // riskAmount sits at position 14 for the chart variant and at 7 for the
+  // risk variant; the first bar's range is 2.
+  const auto o = Orvik({"run", Fixture("two_days.csv"), "--function",
+                        "GetQuantityArray,GetQuantityArrayRisk,GetYellowSignal", "--arg",
+                        "riskAmount=300", "--arg", "yellowFactor=2"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(WordsOfLine(o.out, "date,time"),
+            std::vector<std::string>{"date,time,GetQuantityArray,GetQuantityArrayRisk,"
+                                     "GetYellowSignal"});
+  EXPECT_EQ(WordsOfLine(o.out, "2026-12-14,09:15:00"),
+            std::vector<std::string>{"2026-12-14,09:15:00,150,150,0"});
+  EXPECT_EQ(WordsOfLine(o.out, "2026-12-15,09:15:00"),
+            std::vector<std::string>{"2026-12-15,09:15:00,150,150,1"});
+  // Every function by default, in table order.
+  const auto all = Orvik({"run", Fixture("two_days.csv")});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const std::string header = all.out.substr(0, all.out.find('\n'));
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 27);
+  EXPECT_EQ(header.rfind("date,time,RunCoreEngine,GetSignalArray,", 0), 0u);
+}
+
+TEST(RunCommand, RefusesUnknownNamesWithTheValidOnes) {
+  auto o = Orvik({"run", Fixture("two_days.csv"), "--function", "GetBuySignals"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("orvik: unknown function \"GetBuySignals\"; ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("has RunCoreEngine, GetSignalArray, GetColorArray,"), std::string::npos);
+  EXPECT_NE(o.err.find("GetS2Array, GetS3Array\n"), std::string::npos);
+
+  o = Orvik({"run", Fixture("two_days.csv"), "--arg", "volumeperiod=3"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err,
+            "orvik: unknown argument \"volumeperiod\"; the arguments are volumePeriod, "
+            "yellowFactor, blueFactor, blueStartTime, blueEndTime, peakWindow, orangeFactor, "
+            "riskAmount, openingOnly\n");
+  o = Orvik({"run", Fixture("two_days.csv"), "--arg", "riskAmount=lots"});
+  EXPECT_EQ(o.err, "orvik: --arg riskAmount: \"lots\" is not a number\n");
+  o = Orvik({"run", Fixture("two_days.csv"), "--arg", "riskAmount"});
+  EXPECT_EQ(o.err, "orvik: --arg takes NAME=VALUE, not \"riskAmount\"\n");
+  o = Orvik({"run", Fixture("two_days.csv"), "--library", "no-such-library"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err.rfind("orvik: cannot load no-such-library", 0), 0u) << o.err;
+}
+
+TEST(RunCommand, LeavesNoPartialOutputOnBadInput) {
+  ScratchFolder folder;
+  WriteFile(folder / "bad.csv",
+            "date,time,open,high,low,close,volume\n2026-12-14,09:15,1,1,1,1,1\n"
+            "2026-12-14,09:16,1,1,1,1,1\n2026-12-14,09:17,1,1,x,1,1\n");
+  WriteFile(folder / "out.csv", "earlier output\n");
+  const auto o = Orvik({"run", folder / "bad.csv", "-o", folder / "out.csv"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "orvik: " + folder / "bad.csv" +
+                       ", line 4, column 5 (low): \"x\" is not a number\n");
+  EXPECT_EQ(ReadFile(folder / "out.csv"), "earlier output\n");
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"bad.csv", "out.csv"}));
+
+  const auto missing = Orvik({"run", folder / "none.csv"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err.rfind("orvik: " + folder / "none.csv" + ": cannot open: ", 0), 0u)
+      << missing.err;
+}
+
+TEST(TableCommand, ShowsCodesWithTheirNames) {
+  const auto o = Orvik(Concat({"table", Fixture("two_days.csv"), "--last", "3"}, kTierArguments));
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("The last 3 of 6 bars of ", 0), 0u);
+  EXPECT_EQ(o.out.find("2026-12-14"), std::string::npos);  // only the last 3 bars
+  // Chart block: date time close volume Core Yellow Blue Orange PTBlue Color Signal Buy Sell
+  EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:15", 1),
+            (std::vector<std::string>{"2026-12-15", "09:15", "102.5", "1000", "3", "Y", "1", "0",
+                                      "0", "1", "10344945", "Y", "1", "BUY", "1", "0"}));
+  EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:16", 1),
+            (std::vector<std::string>{"2026-12-15", "09:16", "99.5", "100", "0", "0", "0", "0",
+                                      "0", "11119017", "-", "0", "0", "0"}));
+  // Scanner block: date time close Core Signal Buy Sell PrevDayHigh PrevDayLow DotBase
+  EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:17", 2),
+            (std::vector<std::string>{"2026-12-15", "09:17", "98.5", "3", "Y", "-1", "SELL", "0",
+                                      "1", "102", "99", "0"}));
+  // Risk block: date time high low StopLoss Quantity QtyRisk Mid
+  EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:16", 3),
+            (std::vector<std::string>{"2026-12-15", "09:16", "102.5", "99", "3.5", "285", "285",
+                                      "100"}));
+  // Levels block: date time high low R1 R2 R3 S1 S2 S3
+  EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:16", 4),
+            (std::vector<std::string>{"2026-12-15", "09:16", "102.5", "99", "106", "109.5",
+                                      "113", "95.5", "92", "88.5"}));
+  std::istringstream lines(o.out);
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_LE(line.size(), 100u) << line;
+
+  const auto first = Orvik({"table", Fixture("two_days.csv")});
+  EXPECT_NE(first.out.find("none: no previous day yet"), std::string::npos);
+}
+
+TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
+  ScratchFolder folder;
+  const auto o = Orvik(Concat({"chart", Fixture("two_days.csv"), "-o", folder / "c.svg",
+                               "--levels"}, kTierArguments));
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "wrote " + folder / "c.svg" +
+                       " (6 bars from 2026-12-14 09:15:00 to 2026-12-15 09:17:00)\n");
+  const std::string svg = ReadFile(folder / "c.svg");
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  EXPECT_EQ(svg.find("href"), std::string::npos);  // self-contained
+  auto count = [&svg](const std::string& s) {
+    size_t n = 0;
+    for (size_t at = svg.find(s); at != std::string::npos; at = svg.find(s, at + 1)) ++n;
+    return n;
+  };
+  // Two yellow volume bars in 0x00BBGGRR 0x9DD9F1, four without tier, besides the legend.
+  EXPECT_EQ(count("fill=\"#F1D99D\"/>"), 2u + 1u);
+  EXPECT_EQ(count("fill=\"#A9A9A9\"/>"), 4u + 1u);
+  EXPECT_EQ(count("Z\" fill=\"#1a7f37\"/>"), 1u + 1u);  // the BUY triangle
+  EXPECT_EQ(count("Z\" fill=\"#cf222e\"/>"), 1u + 1u);  // the SELL triangle
+  EXPECT_EQ(count("<circle cx="), 2u);             // the scanner's BUY and SELL
+  EXPECT_EQ(count("stroke-dasharray=\"6 3\""), 2u);  // previous day high and low
+  EXPECT_EQ(count("stroke-opacity=\"0.8\""), 6u);  // R1-R3, S1-S3
+  EXPECT_EQ(count(">2026-12-14</text>") + count(">2026-12-15</text>"), 2u);
+
+  const auto oneDay = Orvik({"chart", Fixture("two_days.csv"), "-o", folder / "d.svg",
+                             "--days", "1"});
+  EXPECT_EQ(oneDay.out.find("(3 bars from 2026-12-15 09:15:00"), oneDay.out.find('('));
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"c.svg", "d.svg"}));
+}
+
+TEST(BenchCommand, TimesEveryFunction) {
+  const auto o = Orvik({"bench", "--bars", "2000", "--repetitions", "1"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("Median of 1 calls per function over 2000 synthetic bars", 0), 0u);
+  EXPECT_EQ(WordsOfLine(o.out, "GetS3Array").size(), 5u);
+  EXPECT_EQ(WordsOfLine(o.out, "GetQuantityArrayRisk")[1], "risk");
+  EXPECT_FALSE(WordsOfLine(o.out, "all functions").empty());
+}
+
+TEST(CommandLine, ReportsUsageErrors) {
+  EXPECT_EQ(Orvik({}).status, 106);  // CLI11: a command is required
+  const auto o = Orvik({"table", Fixture("two_days.csv"), "--last", "0"});
+  EXPECT_NE(o.status, 0);
+  EXPECT_NE(o.err.find("--last"), std::string::npos);
+  const auto help = Orvik({"run", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--function"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvik::cli

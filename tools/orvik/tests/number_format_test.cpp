@@ -1,0 +1,79 @@
+#include "tools/orvik/number_format.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/bits.h"
+
+namespace orvik::cli {
+namespace {
+
+using orvik::testing::FloatBits;
+using orvik::testing::FloatFromBits;
+
+TEST(FormatShortest, ReadsBackToTheSameBits) {
+  struct Case { const char* name; float value; const char* text; };
+  const Case kCases[] = {
+      {"price", 99.95f, "99.95"},
+      {"level", 99.200005f, "99.200005"},
+      {"no previous day", -1e10f, "-1e+10"},
+      {"negative zero", -0.0f, "-0"},
+      {"smallest subnormal", std::numeric_limits<float>::denorm_min(), "1e-45"},
+      {"largest", std::numeric_limits<float>::max(), "3.4028235e+38"},
+      {"colour", 10344945.0f, "10344945"},
+      {"nan", std::nanf(""), "nan"},
+      {"negative nan", -std::nanf(""), "nan"},
+      {"infinity", INFINITY, "inf"},
+      {"negative infinity", -INFINITY, "-inf"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FormatShortest(c.value), c.text);
+  }
+  // Every finite pattern of a spread of bit patterns reads back exactly.
+  uint32_t bits = 12345;
+  for (int k = 0; k < 200000; ++k) {
+    bits = bits * 1664525u + 1013904223u;
+    const float v = FloatFromBits(bits);
+    if (!std::isfinite(v)) continue;
+    float back = 0.0f;
+    ASSERT_TRUE(ParseFloat(FormatShortest(v), &back)) << FormatShortest(v);
+    ASSERT_EQ(FloatBits(back), bits) << FormatShortest(v);
+  }
+}
+
+TEST(ParseFloat, TakesWholeNumbersOnly) {
+  struct Case { const char* text; bool ok; float value; };
+  const Case kCases[] = {
+      {"1.5", true, 1.5f},     {"+1.5", true, 1.5f},   {"-2", true, -2.0f},
+      {".5", true, 0.5f},      {"1e3", true, 1000.0f}, {"inf", true, INFINITY},
+      {"", false, 0},          {"+", false, 0},        {"+-1", false, 0},
+      {"1.5x", false, 0},      {" 1", false, 0},       {"1,5", false, 0},
+      {"1e39", false, 0},      {"1e-50", false, 0},    {"0x10", false, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    float v = 0.0f;
+    EXPECT_EQ(ParseFloat(c.text, &v), c.ok);
+    if (c.ok) {
+      EXPECT_SAME_BITS(v, c.value);
+    }
+  }
+  float v = 0.0f;
+  EXPECT_TRUE(ParseFloat("nan", &v));
+  EXPECT_TRUE(std::isnan(v));
+}
+
+TEST(FormatFixed, DropsTrailingZeros) {
+  EXPECT_EQ(FormatFixed(12.5, 1), "12.5");
+  EXPECT_EQ(FormatFixed(12.0, 1), "12");
+  EXPECT_EQ(FormatFixed(-0.04, 1), "0");
+  EXPECT_EQ(FormatFixed(99.25, 2), "99.25");
+  EXPECT_EQ(FormatFixed(1005.0, 0), "1005");
+  EXPECT_EQ(FormatFixed(NAN, 1), "0");
+}
+
+}  // namespace
+}  // namespace orvik::cli
