@@ -1,5 +1,149 @@
+#include "engine/rolling_window_max.h"
+
+#include <stdint.h>
+
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "engine/test_models.h"
 #include "tests/support/bits.h"
 
-TEST(Placeholderrolling_window_max, Builds) { SUCCEED(); }
+namespace orvik {
+namespace {
+
+using model::Rng;
+using testing::FloatBits;
+using testing::FloatFromBits;
+using testing::kInf;
+using testing::kNaN;
+
+const float kUnwritten = -7.0f;
+const int32_t kGuard = 0x5EED5EED;
+
+// Runs the version with caller storage over a queue of exactly the slots it
+// asks for (filled with garbage, plus a guard that must survive), and the
+// version with its own queue; both must agree.
+std::vector<float> Max(const std::vector<float>& values, int32_t window) {
+  const int32_t n = static_cast<int32_t>(values.size());
+  const int32_t slots = RollingWindowMaxQueueSlots(n, window);
+  std::vector<int32_t> queue(static_cast<size_t>(slots) + 1, -123456);
+  queue.back() = kGuard;
+  std::vector<float> out(values.size() + 1, kUnwritten);
+  RollingWindowMax(values.data(), n, window, out.data(), queue.data());
+  EXPECT_EQ(queue.back(), kGuard) << "queue written past its slots";
+  EXPECT_SAME_BITS(out.back(), kUnwritten);
+  out.pop_back();
+  std::vector<float> own(values.size(), kUnwritten);
+  RollingWindowMax(values.data(), n, window, own.data());
+  EXPECT_TRUE(::orvik::testing::SameBits(own, out)) << "own queue differs";
+  return out;
+}
+
+TEST(RollingWindowMax, WritesThePeakOfTheLastWBars) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    int32_t window;
+    std::vector<float> want;
+  };
+  const Case kCases[] = {
+      {"W 3", {1, 5, 2, 8, 3}, 3, {1, 5, 5, 8, 8}},
+      {"W 1", {1, 5, 2, 8, 3}, 1, {1, 5, 2, 8, 3}},
+      {"W 0 acts as 1", {1, 5, 2, 8, 3}, 0, {1, 5, 2, 8, 3}},
+      {"W -4 acts as 1", {1, 5, 2, 8, 3}, -4, {1, 5, 2, 8, 3}},
+      {"W INT32_MIN acts as 1", {1, 5, 2, 8, 3}, INT32_MIN, {1, 5, 2, 8, 3}},
+      {"W at least count: running max", {2, 1, 3, 0}, 10, {2, 2, 3, 3}},
+      {"W equal to count", {2, 1, 3, 0}, 4, {2, 2, 3, 3}},
+      {"W INT32_MAX", {2, 1, 3, 0}, INT32_MAX, {2, 2, 3, 3}},
+      {"one bar", {4}, 3, {4}},
+      {"one bar, W INT32_MAX", {4}, INT32_MAX, {4}},
+      {"decreasing: the oldest of each window", {9, 7, 5, 3, 1}, 3, {9, 9, 9, 7, 5}},
+      {"increasing: the input back", {1, 2, 3, 4}, 3, {1, 2, 3, 4}},
+      {"the peak leaves the window", {8, 1, 1, 1}, 3, {8, 8, 8, 1}},
+      {"ties: the later one stays", {5, 3, 5, 1, 1}, 2, {5, 5, 5, 5, 1}},
+      {"NaN blocks the front until it leaves", {5, kNaN, 3, 7, 1}, 3, {5, 5, 5, kNaN, 7}},
+      {"NaN first", {kNaN, 1, 2, 3}, 2, {kNaN, kNaN, 2, 3}},
+      // Behind a NaN a larger value waits until the NaN leaves.
+      {"a larger value queued behind a NaN", {1, kNaN, 9, 2, 2}, 3, {1, 1, 1, kNaN, 9}},
+      {"infinities", {-kInf, 1, kInf, 2, 3, 4}, 3, {-kInf, 1, kInf, kInf, kInf, 4}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME_BITS(Max(c.values, c.window), c.want);
+  }
+}
+
+TEST(RollingWindowMax, WritesOneOfTheInputsBitForBit) {
+  // Equal zeros: the later one dominates (0 >= -0), so its sign is written.
+  EXPECT_SAME_BITS(Max({0.0f, -0.0f, 1.0f}, 2), (std::vector<float>{0.0f, -0.0f, 1.0f}));
+  EXPECT_SAME_BITS(Max({-0.0f, 0.0f}, 2), (std::vector<float>{-0.0f, 0.0f}));
+  // A NaN's payload and sign pass through unchanged.
+  const float payload = FloatFromBits(0xFFC01234u);
+  EXPECT_SAME_BITS(Max({payload, 1.0f, 0.5f}, 2), (std::vector<float>{payload, payload, 1.0f}));
+  // Subnormals are values like any other.
+  EXPECT_SAME_BITS(Max({1e-45f, 0.0f}, 2), (std::vector<float>{1e-45f, 1e-45f}));
+}
+
+TEST(RollingWindowMaxQueueSlots, IsTheSmallerOfWindowAndCount) {
+  struct Case { const char* name; int32_t count, window, want; };
+  const Case kCases[] = {
+      {"window below count", 10, 3, 3},  {"window above count", 10, 50, 10},
+      {"window INT32_MAX", 10, INT32_MAX, 10}, {"window equal", 10, 10, 10},
+      {"window 0", 10, 0, 1},            {"window -4", 10, -4, 1},
+      {"window INT32_MIN", 10, INT32_MIN, 1}, {"count 1", 1, INT32_MAX, 1},
+      {"count 0", 0, 5, 0},              {"count negative", -3, 5, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RollingWindowMaxQueueSlots(c.count, c.window), c.want);
+  }
+}
+
+TEST(RollingWindowMax, NullOrEmptyInputWritesNothing) {
+  const float values[] = {1, 2};
+  int32_t queue[2] = {0, 0};
+  for (int32_t count : {0, -1, INT32_MIN}) {
+    float out[] = {kUnwritten, kUnwritten};
+    RollingWindowMax(values, count, 2, out, queue);
+    RollingWindowMax(values, count, 2, out);
+    EXPECT_SAME_BITS(out[0], kUnwritten);
+  }
+  float out[] = {kUnwritten, kUnwritten};
+  RollingWindowMax(nullptr, 2, 2, out, queue);
+  RollingWindowMax(nullptr, 2, 2, out);
+  RollingWindowMax(values, 2, 2, out, nullptr);
+  EXPECT_SAME_BITS(out[0], kUnwritten);
+  EXPECT_SAME_BITS(out[1], kUnwritten);
+  RollingWindowMax(values, 2, 2, nullptr, queue);  // must not crash
+  RollingWindowMax(values, 2, 2, nullptr);
+}
+
+// The ring-buffer version against a plain deque that follows the steps
+// literally, over series full of ties, NaNs and infinities.
+TEST(RollingWindowMax, MatchesTheDequeModelOnRandomSeries) {
+  Rng rng(7001);
+  const std::vector<float> kSmall = {0, 1, 2, 3, -0.0f, 1, 2, 3, kInf, -kInf};
+  for (int series = 0; series < 4000; ++series) {
+    const int32_t n = 1 + static_cast<int32_t>(rng.Below(series < 2000 ? 12 : 200));
+    const uint32_t nanPercent = rng.Pick(std::vector<uint32_t>{0, 0, 2, 10, 30});
+    std::vector<float> values(static_cast<size_t>(n));
+    for (float& v : values) {
+      if (rng.Percent(nanPercent)) {
+        v = rng.Percent(50) ? kNaN : FloatFromBits(0xFFC00000u | rng.Below(1000));
+      } else {
+        v = rng.Percent(70) ? rng.Pick(kSmall) : rng.Uniform(-100, 100);
+      }
+    }
+    const int32_t window = rng.Pick(std::vector<int32_t>{
+        1, 2, 3, 7, n - 1, n, n + 1, INT32_MAX, 0, -4,
+        1 + static_cast<int32_t>(rng.Below(static_cast<uint32_t>(n)))});
+    SCOPED_TRACE(::testing::Message() << "series " << series << ", " << n
+                                      << " values, window " << window);
+    ASSERT_TRUE(::orvik::testing::SameBits(Max(values, window),
+                                           model::RollingMax(values, window)));
+  }
+}
+
+}  // namespace
+}  // namespace orvik
