@@ -10,6 +10,12 @@ endif()
 # throw into the host. Applied per target with orvik_library_flags().
 function(orvik_library_flags target)
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  # The engine's per-bar loops are written to vectorise. At -O2 GCC's
+  # default cost model vectorises only loops whose trip count it knows; the
+  # full model changes no result (no reassociation without fast-math).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fvect-cost-model=dynamic)
+  endif()
 endfunction()
 
 # Sanitizer builds: ORVIK_SANITIZE is a comma list such as

@@ -37,7 +37,9 @@ inline int32_t TruncateToInt32(float v) {
 // below zero) in single precision, then cuts toward zero. NaN, and results
 // outside int32_t, give INT32_MIN. Defined for every v; never traps.
 inline int32_t RoundHalfAway(float v) {
-  const float shifted = v < 0.0f ? v - 0.5f : v + 0.5f;
+  // One addition whose operand is chosen (v - 0.5f is v + -0.5f exactly):
+  // no arithmetic under a condition, so loops over bars vectorise.
+  const float shifted = v + (v < 0.0f ? -0.5f : 0.5f);
   return TruncateToInt32(shifted);
 }
 
@@ -47,6 +49,14 @@ inline bool InOpeningWindow(int32_t roundedTime) {
   return static_cast<uint32_t>(roundedTime) -
              static_cast<uint32_t>(kOpeningWindowStart) <=
          kOpeningWindowSpan;
+}
+
+// InOpeningWindow(RoundHalfAway(timeOfDay)) for every float, from two
+// comparisons and no rounding: near 91500 a float's step is 1/128, so the
+// added 0.5 is exact and the rounded time lies in 91500 to 91999 exactly
+// when the time lies in [91499.5, 91999.5). False for NaN.
+inline bool TimeInOpeningWindow(float timeOfDay) {
+  return (timeOfDay >= 91499.5f) & (timeOfDay < 91999.5f);
 }
 
 // The float with x's magnitude and s's sign bit.

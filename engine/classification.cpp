@@ -90,20 +90,119 @@ inline float ModeValue(const BarFlags& f, const WorkingArrays& arrays,
   }
 }
 
+// The value of a mode from the bar's flags, taken by value so that the pass
+// keeps them in registers.
+template <OutputMode kMode>
+inline float FlagValue(bool yellow, bool blue, bool orange, bool ptBlue,
+                       bool buy, bool sell, bool scanBuy, bool scanSell) {
+  // Written as sums and one-way selects rather than chains of conditions:
+  // the tiers exclude one another, and buy and sell too, so the values are
+  // the same and the loop stays free of branches.
+  if constexpr (kMode == kTierCode) {
+    return static_cast<float>(3 * yellow + 2 * blue + orange);
+  } else if constexpr (kMode == kSignal) {
+    return static_cast<float>(buy - sell);
+  } else if constexpr (kMode == kScanSignal) {
+    // scanBuy and scanSell can hold together (a previous low above the
+    // previous high); scanBuy wins.
+    return static_cast<float>(scanBuy - (scanSell & !scanBuy));
+  } else if constexpr (kMode == kColor) {
+    float color = kNoTierColor;
+    color = orange ? kOrangeColor : color;
+    color = blue ? kBlueColor : color;
+    color = yellow ? kYellowColor : color;
+    return color;
+  } else if constexpr (kMode == kBuy) {
+    return Flag(buy);
+  } else if constexpr (kMode == kSell) {
+    return Flag(sell);
+  } else if constexpr (kMode == kScanBuy) {
+    return Flag(scanBuy);
+  } else if constexpr (kMode == kScanSell) {
+    return Flag(scanSell);
+  } else if constexpr (kMode == kYellow) {
+    return Flag(yellow);
+  } else if constexpr (kMode == kBlue) {
+    return Flag(blue);
+  } else if constexpr (kMode == kOrange) {
+    return Flag(orange);
+  } else {
+    static_assert(kMode == kPtBlue, "modes 0 to 11 only");
+    return Flag(ptBlue);
+  }
+}
+
+template <OutputMode kMode>
+void ClassifiedPass(const BarSeries& series,
+                    const EngineParameters& parameters,
+                    const WorkingArrays& arrays, float* __restrict output);
+
 template <OutputMode kMode>
 void Pass(const BarSeries& series, const EngineParameters& parameters,
-          const WorkingArrays& arrays, float* output) {
+          const WorkingArrays& arrays, float* __restrict output) {
   const int32_t n = series.barCount;
   if constexpr (kMode == kPrevDayHigh || kMode == kPrevDayLow) {
     // The levels are copied out as they are; the flags would be dropped.
     const float* level =
         kMode == kPrevDayHigh ? arrays.prevDayHigh : arrays.prevDayLow;
     for (int32_t i = 0; i < n; ++i) output[i] = level[i];
-    return;
+  } else {
+    ClassifiedPass<kMode>(series, parameters, arrays, output);
   }
-  for (int32_t i = 0; i < n; ++i) {
-    const BarFlags f = ClassifyBar(series, parameters, arrays, i);
-    output[i] = ModeValue<kMode>(f, arrays, i);
+}
+
+template <OutputMode kMode>
+void ClassifiedPass(const BarSeries& series,
+                    const EngineParameters& parameters,
+                    const WorkingArrays& arrays, float* __restrict output) {
+  const int32_t n = series.barCount;
+  // Bar 0 has no look-back.
+  output[0] = ModeValue<kMode>(ClassifyBar(series, parameters, arrays, 0),
+                               arrays, 0);
+  // Bars 1 on: the steps of ClassifyBar with & and | on plain values and no
+  // early exit, so that the loop vectorises (four bars per instruction on
+  // SSE2). Bar i - 1's threshold test is recomputed rather than carried, so
+  // that nothing passes from one iteration to the next.
+  const float* __restrict open = series.open;
+  const float* __restrict close = series.close;
+  const float* __restrict volume = series.volume;
+  const float* __restrict timeOfDay = series.timeOfDay;
+  const float* __restrict baseline = arrays.volumeBaseline;
+  const float* __restrict peak = arrays.volumePeak;
+  const float* __restrict prevHigh = arrays.prevDayHigh;
+  const float* __restrict prevLow = arrays.prevDayLow;
+  const float yellowFactor = parameters.yellowFactor;
+  const float blueFactor = parameters.blueFactor;
+  const float orangeFactor = parameters.orangeFactor;
+  const int32_t blueStart = parameters.blueStartTime;
+  const int32_t blueEnd = parameters.blueEndTime;
+  const bool anyTime = parameters.openingOnly == 0;
+  for (int32_t i = 1; i < n; ++i) {
+    const int32_t t = RoundHalfAway(timeOfDay[i]);
+    const float v = volume[i];
+    const float base = baseline[i];
+    const bool previousOver = volume[i - 1] > yellowFactor * baseline[i - 1];
+    const bool decliningFollowOn = previousOver & (v < volume[i - 1]);
+    const bool yellow = (v > yellowFactor * base) & !decliningFollowOn;
+    const bool blue = (v > blueFactor * base) & (t >= blueStart) &
+                      (t < blueEnd) & !yellow;
+    const bool orange =
+        (v == peak[i]) & (v > orangeFactor * base) & !yellow & !blue;
+    const float high = prevHigh[i];
+    const float low = prevLow[i];
+    const float c = close[i];
+    const bool hasPrevious =
+        !((high == NoPreviousDay) | (low == NoPreviousDay));
+    const bool aboveDayHigh = hasPrevious & (c > high);
+    const bool belowDayLow = hasPrevious & (low > c);
+    const bool ptBlue = yellow & (aboveDayHigh | belowDayLow);
+    const bool signalsAllowed = anyTime | TimeInOpeningWindow(timeOfDay[i]);
+    const bool buy = signalsAllowed & yellow & aboveDayHigh & (c > open[i]);
+    const bool sell = signalsAllowed & yellow & belowDayLow & (open[i] > c);
+    const bool scanBuy = signalsAllowed & ptBlue & aboveDayHigh;
+    const bool scanSell = signalsAllowed & ptBlue & belowDayLow;
+    output[i] = FlagValue<kMode>(yellow, blue, orange, ptBlue, buy, sell,
+                                 scanBuy, scanSell);
   }
 }
 
