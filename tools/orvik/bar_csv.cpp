@@ -82,11 +82,11 @@ bool SplitFields(std::string_view line, char delimiter, std::vector<std::string_
       }
       ++at;
     } else {
-      const size_t end = line.find(delimiter, at);
-      const size_t stop = end == std::string_view::npos ? line.size() : end;
+      size_t stop = at;
+      while (stop < line.size() && line[stop] != delimiter) ++stop;
       fields->push_back(Trim(line.substr(at, stop - at), delimiter));
-      if (end == std::string_view::npos) return true;
-      at = end + 1;
+      if (stop == line.size()) return true;
+      at = stop + 1;
     }
     if (fields->size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
       *why = "too many fields";
@@ -111,6 +111,15 @@ char DetectDelimiter(std::string_view header) {
     if (counts[k] > counts[best]) best = k;
   }
   return counts[best] > 0 ? kCandidates[best] : 0;
+}
+
+// The number of lines, at most: one more than the line ends.
+size_t CountLines(std::string_view text) {
+  size_t n = 1;
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    ++n;
+  }
+  return n;
 }
 
 // Cuts text into lines, numbering them from 1; skips blank lines.
@@ -154,6 +163,7 @@ class Parser {
     int64_t number = 0;
     if (!lines.Next(&line, &number)) return Fail(0, 0, "the file is empty");
     if (!ReadHeader(line, number)) return false;
+    out_->Reserve(CountLines(text));
     while (lines.Next(&line, &number)) {
       if (!ReadBar(line, number)) return false;
     }
@@ -297,6 +307,15 @@ void BarFile::Clear() {
   bars.Resize(0);
   date.clear();
   time.clear();
+}
+
+void BarFile::Reserve(size_t n) {
+  date.reserve(n);
+  time.reserve(n);
+  for (auto* v : {&bars.open, &bars.high, &bars.low, &bars.close, &bars.volume,
+                  &bars.timeOfDay, &bars.dayKey}) {
+    v->reserve(n);
+  }
 }
 
 void BarFile::Add(int32_t yyyymmdd, int32_t hhmmss, float open, float high, float low,

@@ -29,6 +29,7 @@ struct BarFile {
   std::vector<int32_t> time;  // HHMMSS
   size_t size() const { return date.size(); }
   void Clear();
+  void Reserve(size_t n);  // room for n bars
   // Appends one bar; the caller keeps the order.
   void Add(int32_t yyyymmdd, int32_t hhmmss, float open, float high, float low,
            float close, float volume);

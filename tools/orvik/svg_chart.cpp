@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/orvik/chart_axis.h"
 #include "tools/orvik/date_time.h"
 #include "tools/orvik/number_format.h"
 
@@ -25,44 +26,6 @@ const char* const kLevelColors[6] = {"#7fbf7f", "#3f9f3f", "#1f7f1f",
                                      "#f4a582", "#e0603f", "#b2182b"};
 
 std::string Num(double v) { return FormatFixed(v, 1); }
-
-std::string Escape(const std::string& s) {
-  std::string e;
-  for (char c : s) {
-    if (c == '&') e += "&amp;";
-    else if (c == '<') e += "&lt;";
-    else if (c == '>') e += "&gt;";
-    else if (c == '"') e += "&quot;";
-    else if (static_cast<unsigned char>(c) < 0x20) e += ' ';
-    else e += c;
-  }
-  return e;
-}
-
-// A tick step of 1, 2 or 5 times a power of ten giving about `target` ticks
-// over range. Powers of ten come from repeated products, not from libm, so
-// that every build draws the same picture.
-double NiceStep(double range, int target, int* decimals) {
-  const double raw = range / target;
-  double magnitude = 1.0;
-  *decimals = 0;
-  while (magnitude * 10.0 <= raw) magnitude *= 10.0;
-  while (magnitude > raw && *decimals < 9) {
-    magnitude /= 10.0;
-    ++*decimals;
-  }
-  const double norm = raw / magnitude;
-  const double factor = norm < 1.5 ? 1.0 : norm < 3.0 ? 2.0 : norm < 7.0 ? 5.0 : 10.0;
-  if (factor == 10.0 && *decimals > 0) --*decimals;
-  return factor * magnitude;
-}
-
-std::string VolumeLabel(double v) {
-  if (v >= 1e6) return FormatFixed(v / 1e6, 1) + "M";
-  if (v >= 1e4) return FormatFixed(v / 1e3, 0) + "k";
-  if (v >= 1e3) return FormatFixed(v / 1e3, 1) + "k";
-  return FormatFixed(v, 0);
-}
 
 class Chart {
  public:
@@ -124,7 +87,9 @@ class Chart {
       }
     }
     if (!(low_ <= high_)) low_ = 0, high_ = 1;
-    const double pad = std::max((high_ - low_) * 0.06, 0.01);
+    // The pad also keeps a flat or a far-from-zero range from collapsing.
+    const double mid = (low_ + high_) / 2;
+    const double pad = std::max({(high_ - low_) * 0.06, std::abs(mid) * 1e-4, 0.01});
     low_ -= pad;
     high_ += pad;
     if (!(maxVolume_ > 0)) maxVolume_ = 1;
@@ -133,7 +98,7 @@ class Chart {
   void Text(double x, double y, const std::string& s, const char* anchor = "start",
             const char* extra = "") {
     out_ += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"" + anchor + "\"" +
-            extra + ">" + Escape(s) + "</text>\n";
+            extra + ">" + EscapeXml(s) + "</text>\n";
   }
 
   void Swatch(double* x, const std::string& shape, const std::string& label) {
@@ -195,7 +160,9 @@ class Chart {
     out_ += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(volumeTop_) + "\" width=\"" +
             Num(plotWidth_) + "\" height=\"" + Num(kVolumeHeight) +
             "\" fill=\"none\" stroke=\"#999999\"/>\n";
-    for (double p = std::ceil(low_ / step) * step; p <= high_; p += step) {
+    const double first = std::ceil(low_ / step);
+    for (int k = 0; k < 40 && (first + k) * step <= high_; ++k) {
+      const double p = (first + k) * step;
       const double y = Y(p);
       out_ += "<path d=\"M" + Num(kLeft) + " " + Num(y) + " H" + Num(right) +
               "\" stroke=\"#e6e6e6\"/>\n";

@@ -1,0 +1,172 @@
+// The runner's costs per bar on a million-bar file: parsing alone, the
+// engine alone (all 26 functions through the loaded library), and the whole
+// `orvik run`; and `orvik scan` over 1000 symbol files on 1, 2, 4 and all
+// cores, with the parallel efficiency printed at the end.
+//   build/native/bin/orvik_cli_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "tools/orvik/bar_csv.h"
+#include "tools/orvik/cli.h"
+#include "tools/orvik/file_io.h"
+#include "tools/orvik/plugin_session.h"
+#include "tools/orvik/synthetic_bars.h"
+
+namespace orvik::cli {
+namespace {
+
+constexpr size_t kBars = 1000000;
+constexpr int kSymbols = 1000;
+constexpr size_t kBarsPerSymbol = 2 * kBarsPerSyntheticDay;
+
+std::filesystem::path Folder() {
+  static const std::filesystem::path folder = [] {
+    auto p = std::filesystem::temp_directory_path() / "orvik_cli_bench";
+    std::filesystem::create_directories(p / "symbols");
+    return p;
+  }();
+  return folder;
+}
+
+const std::string& BigCsv() {
+  static const std::string text = FormatBarCsv(SyntheticBars(kBars, 1));
+  return text;
+}
+
+const std::string& BigFile() {
+  static const std::string path = [] {
+    const std::string p = (Folder() / "bars.csv").string();
+    WriteFileAtomically(p, BigCsv());
+    return p;
+  }();
+  return path;
+}
+
+const std::string& SymbolFolder() {
+  static const std::string path = [] {
+    for (int k = 0; k < kSymbols; ++k) {
+      const std::string name = "S" + std::to_string(1000 + k) + ".csv";
+      WriteFileAtomically((Folder() / "symbols" / name).string(),
+                          FormatBarCsv(SyntheticBars(kBarsPerSymbol, static_cast<uint32_t>(k))));
+    }
+    return (Folder() / "symbols").string();
+  }();
+  return path;
+}
+
+int Run(const std::vector<std::string>& args) {
+  std::vector<const char*> argv = {"orvik"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  const int status = OrvikMain(static_cast<int>(argv.size()), argv.data(), out, err);
+  if (status > 1) std::cerr << err.str();
+  return status;
+}
+
+void BM_ParseCsv(benchmark::State& state) {
+  const std::string& text = BigCsv();
+  BarFile bars;
+  CsvError error;
+  for (auto _ : state) {
+    if (!ParseBarCsv(text, "bars.csv", &bars, &error)) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(bars.bars.close.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBars));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EngineAllFunctions(benchmark::State& state) {
+  BarFile bars;
+  CsvError error;
+  ParseBarCsv(BigCsv(), "bars.csv", &bars, &error);
+  PluginSession session("");
+  for (auto _ : state) {
+    for (const FunctionEntry& row : session.table()) {
+      std::vector<float> values = session.Call(row, bars.bars, {});
+      benchmark::DoNotOptimize(values.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBars));
+  state.counters["functions"] = static_cast<double>(session.table().size());
+}
+BENCHMARK(BM_EngineAllFunctions)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RunCommand(benchmark::State& state) {
+  const std::string input = BigFile();
+  const std::string output = (Folder() / "out.csv").string();
+  for (auto _ : state) {
+    if (Run({"run", input, "-o", output}) != 0) state.SkipWithError("run failed");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBars));
+}
+BENCHMARK(BM_RunCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_Scan(benchmark::State& state) {
+  const std::string folder = SymbolFolder();
+  const std::string jobs = std::to_string(state.range(0));
+  for (auto _ : state) {
+    if (Run({"scan", folder, "--jobs", jobs}) != 0) state.SkipWithError("scan failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kSymbols);
+  state.counters["bars"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kSymbols * kBarsPerSymbol,
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Scan)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency())))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// The console report, plus the parallel efficiency of the scan runs:
+// time on one thread / (threads * time on that many).
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const std::string name = r.benchmark_name();
+      const std::string prefix = "BM_Scan/jobs:";
+      if (name.rfind(prefix, 0) != 0 || r.run_type != Run::RT_Iteration) continue;
+      const int jobs = std::stoi(name.substr(prefix.size()));
+      scanSeconds_[jobs] = r.GetAdjustedRealTime() / 1e3;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (scanSeconds_.count(1) == 0) return;
+    const double one = scanSeconds_[1];
+    std::cout << "\nscan of " << kSymbols << " files: parallel efficiency\n";
+    for (const auto& [jobs, seconds] : scanSeconds_) {
+      std::cout << "  jobs " << jobs << ": " << seconds * 1e3 << " ms, speed-up "
+                << one / seconds << ", efficiency " << 100.0 * one / (jobs * seconds)
+                << " %\n";
+    }
+  }
+
+ private:
+  std::map<int, double> scanSeconds_;
+};
+
+}  // namespace
+}  // namespace orvik::cli
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  orvik::cli::Reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(orvik::cli::Folder(), ec);
+  return 0;
+}
