@@ -1,21 +1,32 @@
 #include "engine/rolling_window_max.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 namespace orvik {
+namespace {
 
-int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
-  if (count < 1) return 0;
-  const int32_t w = window < 1 ? 1 : window;
-  return w < count ? w : count;
+// When no value of a window is NaN, the front of the candidate queue is the
+// latest index whose value equals the window's largest: a value that is
+// equal or greater drops every earlier candidate at or below it, and the
+// values queued in front of it are greater. So the written value is the
+// window's maximum with ties going to the later bar, which only decides
+// between +0 and -0. Later(earlier, later) is that choice for two values
+// (the form SSE's maxss computes in one instruction).
+inline float Later(float earlier, float later) {
+  return earlier > later ? earlier : later;
 }
 
-void RollingWindowMax(const float* values, int32_t count, int32_t window,
-                      float* output, int32_t* queue) noexcept {
-  if (values == nullptr || output == nullptr || queue == nullptr || count < 1)
-    return;
-  const int32_t w = window < 1 ? 1 : window;
-  const int32_t slots = RollingWindowMaxQueueSlots(count, window);
+bool HasNaN(const float* values, int32_t count) {
+  int32_t nan = 0;
+  for (int32_t i = 0; i < count; ++i) nan |= values[i] != values[i];
+  return nan != 0;
+}
+
+// The queue as the steps state it, for series with a NaN: a NaN neither
+// drops candidates nor is dropped from the back, which no fold reproduces.
+void QueueMax(const float* values, int32_t count, int32_t w, int32_t slots,
+              float* output, int32_t* queue) {
   // A ring of `slots` indices: the queue never holds more than min(W, i+1).
   int32_t head = 0;  // ring position of the front
   int32_t size = 0;
@@ -40,6 +51,110 @@ void RollingWindowMax(const float* values, int32_t count, int32_t window,
     queue[tail] = i;
     ++size;
     output[i] = values[queue[head]];
+  }
+}
+
+// Short windows, without NaN: every output folds its W values oldest
+// first. Done one offset at a time over a chunk of outputs, so that each
+// step is a plain pass over the chunk that vectorises.
+constexpr int32_t kFoldedWindow = 8;
+constexpr int32_t kChunk = 512;
+
+void FoldMax(const float* __restrict values, int32_t count, int32_t w,
+             float* __restrict output) {
+  // Bars 0 to W - 2: the window reaches back to bar 0.
+  const int32_t head = w - 1 < count ? w - 1 : count;
+  float m = values[0];
+  output[0] = m;
+  for (int32_t i = 1; i < head; ++i) output[i] = m = Later(m, values[i]);
+  for (int32_t start = head; start < count; start += kChunk) {
+    const int32_t end = count - start > kChunk ? start + kChunk : count;
+    for (int32_t i = start; i < end; ++i) output[i] = values[i - (w - 1)];
+    for (int32_t k = w - 2; k >= 0; --k) {
+      for (int32_t i = start; i < end; ++i)
+        output[i] = Later(output[i], values[i - k]);
+    }
+  }
+}
+
+// The suffix maxima are kept, bit for bit, in the int32_t slots of the
+// caller's queue storage.
+inline void StoreBits(int32_t* slot, float v) { memcpy(slot, &v, sizeof v); }
+inline float LoadBits(const int32_t* slot) {
+  float v;
+  memcpy(&v, slot, sizeof v);
+  return v;
+}
+
+// Longer windows, without NaN (van Herk and Gil-Werman): the series is cut
+// into blocks of W bars. The window ending at bar i of a block starts in
+// the block before (or is the block itself), so its maximum joins the
+// largest value from the window's start to the end of the block before (a
+// suffix maximum, kept in `suffix`, W values) with the largest from the
+// block's start to bar i (a running prefix maximum). Three steps per bar
+// whatever W.
+void BlockMax(const float* __restrict values, int32_t count, int32_t w,
+              float* __restrict output, int32_t* __restrict suffix) {
+  // The first block: its windows reach back to bar 0.
+  const int32_t first = w < count ? w : count;
+  float m = values[0];
+  output[0] = m;
+  for (int32_t i = 1; i < first; ++i) output[i] = m = Later(m, values[i]);
+  for (int32_t start = first; start < count;) {
+    // Suffix maxima of the block before, [start - W, start - 1].
+    const float* before = values + (start - w);
+    float s = before[w - 1];
+    StoreBits(&suffix[w - 1], s);
+#pragma GCC unroll 4
+    for (int32_t j = w - 2; j >= 0; --j) {
+      s = Later(before[j], s);
+      StoreBits(&suffix[j], s);
+    }
+    // Bar start + j for j up to W - 2 joins suffix[j + 1] with the prefix;
+    // bar start + W - 1 has the block alone.
+    const int32_t left = count - start;
+    const int32_t joined = left < w - 1 ? left : w - 1;
+    const float* block = values + start;
+    float* out = output + start;
+    float p = block[0];
+    out[0] = Later(LoadBits(&suffix[1]), p);
+#pragma GCC unroll 4
+    for (int32_t j = 1; j < joined; ++j) {
+      p = Later(p, block[j]);
+      out[j] = Later(LoadBits(&suffix[j + 1]), p);
+    }
+    if (left < w) break;
+    const int32_t last = start + w - 1;
+    output[last] = Later(p, values[last]);
+    start = last + 1;
+  }
+}
+
+}  // namespace
+
+int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
+  if (count < 1) return 0;
+  const int32_t w = window < 1 ? 1 : window;
+  return w < count ? w : count;
+}
+
+void RollingWindowMax(const float* values, int32_t count, int32_t window,
+                      float* output, int32_t* queue) noexcept {
+  if (values == nullptr || output == nullptr || queue == nullptr || count < 1)
+    return;
+  const int32_t w = window < 1 ? 1 : window;
+  const int32_t slots = RollingWindowMaxQueueSlots(count, window);
+  if (w == 1) {
+    // Each window is its own bar: the queue would hold just i.
+    memcpy(output, values, sizeof(float) * static_cast<size_t>(count));
+  } else if (HasNaN(values, count)) {
+    QueueMax(values, count, w, slots, output, queue);
+  } else if (w <= kFoldedWindow) {
+    FoldMax(values, count, w, output);
+  } else {
+    // The suffix maxima live where the queue would: W values fit its
+    // min(W, count) slots whenever a second block exists.
+    BlockMax(values, count, w, output, queue);
   }
 }
 
