@@ -19,16 +19,23 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
     return;
   }
   const int32_t n = series.barCount;
+  WorkingArrays view = arrays;
   if (mode != kPrevDayHigh && mode != kPrevDayLow) {
     RollingMeanVolume(series.volume, n, parameters.volumePeriod,
                       arrays.averageVolume);
-    FillVolumeBaseline(series, parameters.anchorBaseline != 0,
-                       arrays.averageVolume, arrays.volumeBaseline);
+    if (parameters.anchorBaseline != 0) {
+      FillVolumeBaseline(series, true, arrays.averageVolume,
+                         arrays.volumeBaseline);
+    } else {
+      // The baseline is the mean itself: the pass reads it in place rather
+      // than from a copy.
+      view.volumeBaseline = arrays.averageVolume;
+    }
     RollingWindowMax(series.volume, n, parameters.peakWindow,
                      arrays.volumePeak, arrays.peakQueue);
   }
   PreviousDayRange(series, arrays.prevDayHigh, arrays.prevDayLow);
-  WriteClassifiedOutputs(series, parameters, arrays, mode, output);
+  WriteClassifiedOutputs(series, parameters, view, mode, output);
 }
 
 void RunEngine(const BarSeries& series, const EngineParameters& parameters,

@@ -48,6 +48,8 @@ class RunStorage {
 // then makes the per-bar pass and writes output[0..barCount-1] for mode.
 // Arrays that the mode's values cannot depend on are left unfilled: none
 // for modes 14 to 23, all but the previous-day levels for modes 12 and 13.
+// Without anchorBaseline the baseline is averageVolume itself, read in
+// place: volumeBaseline is left unfilled too.
 // REQUIRES: the entry checks of RunEngine passed, mode in 0..kLastMode, and
 // arrays come from RunStorage::Acquire(series.barCount, peakWindow).
 // Allocates nothing. Cost: linear in barCount whatever the windows.
