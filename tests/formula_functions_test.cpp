@@ -1,22 +1,157 @@
+// What every formula function does with the host's result and with
+// arguments that do not bind, through the loaded library.
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "host_emulator/host_emulator.h"
 #include "tests/support/bits.h"
+#include "tests/support/function_list.h"
+#include "tests/support/plugin_calls.h"
 
-using namespace orvik::host;
+namespace orvik::testing {
+namespace {
 
-TEST(FormulaFunctions, R1OnOneBar) {
-  PluginLibrary lib;
-  std::string error;
-  ASSERT_TRUE(lib.Load("", &error)) << error;
-  HostServices s = MakeHostServices(ServiceSlots());
-  ASSERT_EQ(lib.SetSiteInterface(&s), 1);
-  Bars bars;
-  bars.Resize(1);
-  bars.high[0] = 101; bars.low[0] = 100;
-  auto args = bars.Args();
-  CallSetup setup; setup.barCount = 1;
-  CallRecord r = CallFormula(lib.Find("GetR1Array"), 7, args.data(), setup);
-  EXPECT_TRUE(r.guardsIntact);
-  EXPECT_SAME_BITS(r.values[0], 102.0f);
+using host::CallRecord;
+using host::CallSetup;
+
+host::Bars ThreeBars() {
+  return MakeBars({
+      {1.0f, 100000.0f, 100.0f, 101.0f, 100.0f, 100.5f, 100.0f},
+      {1.0f, 100100.0f, 100.0f, 102.0f, 99.0f, 101.0f, 120.0f},
+      {2.0f, 100000.0f, 101.0f, 104.0f, 100.0f, 103.0f, 900.0f},
+  });
 }
+
+CallSetup WithBars(int32_t barCount, int64_t capacity = -1) {
+  CallSetup setup;
+  setup.barCount = barCount;
+  setup.resultCapacity = capacity;
+  return setup;
+}
+
+struct BindCase {
+  std::string name;
+  std::vector<FormulaValue> args;
+  int32_t argCount;
+  bool nullArgs = false;
+};
+
+std::vector<BindCase> CasesThatDoNotBind(const host::Bars& bars) {
+  const std::vector<FormulaValue> good = ArgsOf(bars, Optional(15));
+  std::vector<BindCase> cases;
+  cases.push_back({"six arrays", good, 6});
+  cases.push_back({"no arguments", good, 0});
+  cases.push_back({"negative count", good, -1});
+  cases.push_back({"null argument pointer", good, 16, true});
+  const std::pair<const char*, FormulaValue> misfits[] = {
+      {"a Number", Num(100.0f)},
+      {"kind 0", OtherKind(0)},
+      {"kind 3", OtherKind(3)},
+      {"kind -1", OtherKind(-1)},
+      {"an Array without array", host::ArrayValue(nullptr)},
+  };
+  for (int position = 0; position < 7; ++position) {
+    for (const auto& [what, record] : misfits) {
+      BindCase c{std::string(what) + " at position " + std::to_string(position), good, 16};
+      c.args[static_cast<size_t>(position)] = record;
+      cases.push_back(c);
+    }
+  }
+  return cases;
+}
+
+TEST(FormulaCall, ArgumentsThatDoNotBindLeaveTheResultCleared) {
+  const host::Bars bars = ThreeBars();
+  for (const BindCase& c : CasesThatDoNotBind(bars)) {
+    for (const FunctionSpec& f : kFunctions) {
+      SCOPED_TRACE(c.name + ", " + f.name);
+      // Room for five values, three bars: only the three are cleared.
+      const CallRecord r = CallNamed(f.name, c.argCount, c.nullArgs ? nullptr : c.args.data(),
+                                     WithBars(3, 5));
+      EXPECT_TRUE(r.ReturnedHostRecord());
+      EXPECT_SAME_BITS(r.values, (std::vector<float>{0.0f, 0.0f, 0.0f, 12345.0f, 12345.0f}));
+      EXPECT_EQ(r.queryBarCountCalls, 1) << "the binding asked for the bar count";
+    }
+  }
+}
+
+TEST(FormulaCall, WritesTheReportedBarsOnly) {
+  const host::Bars bars = ThreeBars();
+  const std::vector<FormulaValue> args = ArgsOf(bars);
+  // Two of the three bars, in a result with room for four.
+  const CallRecord r = CallNamed("GetR1Array", 7, args.data(), WithBars(2, 4));
+  EXPECT_TRUE(r.ReturnedHostRecord());
+  EXPECT_SAME_BITS(r.values, (std::vector<float>{102.0f, 105.0f, 12345.0f, 12345.0f}));
+  EXPECT_EQ(r.queryBarCountCalls, 2);
+}
+
+TEST(FormulaCall, BarCountOfZeroOrLessLeavesTheResultAsAllocated) {
+  const host::Bars bars = ThreeBars();
+  const std::vector<FormulaValue> args = ArgsOf(bars, Optional(15));
+  for (int32_t barCount : {0, -1, INT32_MIN}) {
+    for (const FunctionSpec& f : kFunctions) {
+      SCOPED_TRACE(std::string(f.name) + ", bar count " + std::to_string(barCount));
+      const CallRecord r = CallNamed(f.name, 16, args.data(), WithBars(barCount, 3));
+      EXPECT_TRUE(r.ReturnedHostRecord());
+      EXPECT_SAME_BITS(r.values, (std::vector<float>{12345.0f, 12345.0f, 12345.0f}));
+    }
+  }
+}
+
+TEST(FormulaCall, ResultThatIsNoArrayComesBackUntouched) {
+  const host::Bars bars = ThreeBars();
+  const std::vector<FormulaValue> args = ArgsOf(bars, Optional(15));
+  struct Answer {
+    const char* name;
+    int32_t kind;
+    bool nullArray;
+  };
+  const Answer answers[] = {
+      {"a Number", kValueNumber, false}, {"kind 0", 0, false},
+      {"kind 3", 3, false},              {"kind -1", -1, false},
+      {"an Array without array", kValueArray, true},
+  };
+  for (const Answer& a : answers) {
+    for (const FunctionSpec& f : kFunctions) {
+      SCOPED_TRACE(std::string(a.name) + ", " + f.name);
+      CallSetup setup = WithBars(3);
+      setup.resultKind = a.kind;
+      setup.nullResultArray = a.nullArray;
+      const CallRecord r = CallNamed(f.name, 16, args.data(), setup);
+      EXPECT_TRUE(r.ReturnedHostRecord());
+      EXPECT_EQ(r.returned.kind, a.kind);
+      EXPECT_SAME_BITS(r.values, (std::vector<float>{12345.0f, 12345.0f, 12345.0f}));
+    }
+  }
+}
+
+TEST(FormulaCall, EmptyAllocateSlotGivesTheAllZeroRecord) {
+  std::string error;
+  host::PluginLibrary* lib = SharedPlugin(&error);
+  ASSERT_NE(lib, nullptr) << error;
+  const host::Bars bars = ThreeBars();
+  const std::vector<FormulaValue> args = ArgsOf(bars, Optional(15));
+  for (bool withCount : {true, false}) {
+    host::ServiceSlots slots;
+    slots.allocateArrayResult = false;
+    slots.queryBarCount = withCount;
+    const HostServices services = host::MakeHostServices(slots);
+    ASSERT_EQ(lib->SetSiteInterface(&services), 1);
+    for (const FunctionSpec& f : kFunctions) {
+      SCOPED_TRACE(std::string(f.name) + (withCount ? ", bar count set" : ", no slot at all"));
+      const CallRecord r = CheckedCall(lib->Find(f.name), 16, args.data(), WithBars(3));
+      EXPECT_TRUE(r.ReturnedAllZero());
+      EXPECT_EQ(r.allocateCalls, 0);
+      EXPECT_SAME_BITS(r.values, (std::vector<float>{12345.0f, 12345.0f, 12345.0f}));
+    }
+  }
+  const HostServices standard = host::MakeHostServices(host::ServiceSlots());
+  EXPECT_EQ(lib->SetSiteInterface(&standard), 1);
+}
+
+}  // namespace
+}  // namespace orvik::testing

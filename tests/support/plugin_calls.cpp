@@ -1,0 +1,211 @@
+#include "tests/support/plugin_calls.h"
+
+#include <string.h>
+
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace orvik::testing {
+namespace {
+
+unsigned long ProcessId() {
+#if defined(_WIN32)
+  return static_cast<unsigned long>(GetCurrentProcessId());
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
+// The defaults of positions 7 to 15 as the rules give them.
+constexpr float kChartDefaults[9] = {50.0f, 8.0f, 5.0f, 91500.0f, 150000.0f,
+                                     3.0f, 4.0f, 1000.0f, 0.0f};
+
+struct Snapshot {
+  std::vector<unsigned char> records;
+  std::vector<std::vector<float>> arrays;  // per record; empty unless an Array
+};
+
+Snapshot Take(int32_t argCount, const FormulaValue* args, int32_t barCount) {
+  Snapshot s;
+  if (args == nullptr || argCount <= 0) return s;
+  const size_t n = static_cast<size_t>(argCount);
+  s.records.resize(n * sizeof(FormulaValue));
+  memcpy(s.records.data(), args, s.records.size());
+  s.arrays.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    if (args[k].kind == kValueArray && args[k].array != nullptr && barCount > 0) {
+      s.arrays[k].assign(args[k].array, args[k].array + barCount);
+    }
+  }
+  return s;
+}
+
+bool SameFloats(const std::vector<float>& a, const float* b) {
+  return a.empty() || memcmp(a.data(), b, a.size() * sizeof(float)) == 0;
+}
+
+}  // namespace
+
+host::PluginLibrary* SharedPlugin(std::string* error) {
+  static host::PluginLibrary* library = nullptr;
+  static std::string loadError;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    auto* candidate = new host::PluginLibrary;  // kept until the process ends
+    if (candidate->Load("", &loadError)) {
+      library = candidate;
+    } else {
+      delete candidate;
+    }
+  }
+  if (library == nullptr && error != nullptr) *error = loadError;
+  return library;
+}
+
+FreshPlugin::FreshPlugin() {
+  static std::atomic<int> counter{0};
+  namespace fs = std::filesystem;
+  const fs::path original = host::PluginLibrary::DefaultPath();
+  std::error_code ec;
+  const fs::path folder = fs::temp_directory_path(ec);
+  if (ec) {
+    error_ = "no temporary folder: " + ec.message();
+    return;
+  }
+  const std::string name = "OrvikEngine-fresh-" + std::to_string(ProcessId()) + "-" +
+                           std::to_string(counter++) + original.extension().string();
+  const fs::path copy = folder / name;
+  fs::copy_file(original, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    error_ = "cannot copy " + original.string() + " to " + copy.string() + ": " + ec.message();
+    return;
+  }
+  copyPath_ = copy.string();
+  auto library = std::make_unique<host::PluginLibrary>();
+  if (!library->Load(copyPath_, &error_)) return;
+  library_ = std::move(library);
+}
+
+FreshPlugin::~FreshPlugin() {
+  library_.reset();  // unload first: Windows keeps a loaded file open
+  if (!copyPath_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(copyPath_, ec);
+  }
+}
+
+FormulaFunction FreshPlugin::Find(const std::string& name) const {
+  return library_ ? library_->Find(name) : nullptr;
+}
+
+host::Bars MakeBars(const std::vector<BarRow>& rows) {
+  host::Bars bars;
+  bars.Resize(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    bars.dayKey[i] = rows[i].dayKey;
+    bars.timeOfDay[i] = rows[i].timeOfDay;
+    bars.open[i] = rows[i].open;
+    bars.high[i] = rows[i].high;
+    bars.low[i] = rows[i].low;
+    bars.close[i] = rows[i].close;
+    bars.volume[i] = rows[i].volume;
+  }
+  return bars;
+}
+
+FormulaValue Num(float v) { return host::NumberValue(v); }
+
+FormulaValue OtherKind(int32_t kind) {
+  return host::KindValue(kind, 0x40400000u);  // the payload reads as 3.0
+}
+
+std::vector<FormulaValue> Optional(int lastPosition, std::initializer_list<At> changes) {
+  std::vector<FormulaValue> records;
+  for (int p = 7; p <= lastPosition; ++p) {
+    records.push_back(Num(p <= 15 ? kChartDefaults[p - 7] : 0.0f));
+  }
+  for (const At& c : changes) {
+    if (c.position >= 7 && c.position <= lastPosition) {
+      records[static_cast<size_t>(c.position - 7)] = c.value;
+    } else {
+      ADD_FAILURE() << "position " << c.position << " is outside 7.." << lastPosition;
+    }
+  }
+  return records;
+}
+
+std::vector<FormulaValue> ArgsOf(const host::Bars& bars,
+                                 const std::vector<FormulaValue>& optional) {
+  std::vector<FormulaValue> args = bars.Args();
+  args.insert(args.end(), optional.begin(), optional.end());
+  return args;
+}
+
+host::CallRecord CheckedCall(FormulaFunction fn, int32_t argCount,
+                             const FormulaValue* args, const host::CallSetup& setup) {
+  if (fn == nullptr) {
+    ADD_FAILURE() << "no formula function to call";
+    return {};
+  }
+  const Snapshot before = Take(argCount, args, setup.barCount);
+  host::CallRecord r = host::CallFormula(fn, argCount, args, setup);
+  EXPECT_TRUE(r.guardsIntact) << "a value was written past the result's "
+                              << r.values.size() << " values";
+  EXPECT_TRUE(r.ReturnedAllZero() || r.ReturnedHostRecord())
+      << "returned kind " << r.returned.kind << ", neither the all-zero record "
+      << "nor the host's record (kind " << r.allocated.kind << ")";
+  EXPECT_LE(r.allocateCalls, 1);
+  EXPECT_LE(r.queryBarCountCalls, 2);
+  EXPECT_EQ(host::UnusedSlotCalls(), 0) << "an unused call-back slot was called";
+  if (!before.records.empty()) {
+    EXPECT_EQ(memcmp(before.records.data(), args, before.records.size()), 0)
+        << "the argument records changed";
+    for (size_t k = 0; k < before.arrays.size(); ++k) {
+      EXPECT_TRUE(SameFloats(before.arrays[k], args[k].array))
+          << "the array of argument " << k << " changed";
+    }
+  }
+  return r;
+}
+
+host::CallRecord CallNamed(const std::string& name, int32_t argCount,
+                           const FormulaValue* args, const host::CallSetup& setup) {
+  std::string error;
+  host::PluginLibrary* library = SharedPlugin(&error);
+  if (library == nullptr) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  const FormulaFunction fn = library->Find(name);
+  if (fn == nullptr) {
+    ADD_FAILURE() << "the table has no " << name;
+    return {};
+  }
+  const HostServices services = host::MakeHostServices(host::ServiceSlots());
+  EXPECT_EQ(library->SetSiteInterface(&services), 1);
+  return CheckedCall(fn, argCount, args, setup);
+}
+
+host::CallRecord CallNamed(const std::string& name, const host::Bars& bars,
+                           const std::vector<FormulaValue>& args) {
+  host::CallSetup setup;
+  setup.barCount = bars.size();
+  return CallNamed(name, static_cast<int32_t>(args.size()), args.data(), setup);
+}
+
+std::vector<float> ValuesOf(const std::string& name, const host::Bars& bars,
+                            const std::vector<FormulaValue>& optional) {
+  return CallNamed(name, bars, ArgsOf(bars, optional)).values;
+}
+
+}  // namespace orvik::testing
