@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "tools/orvik/chart_axis.h"
 #include "tools/orvik/date_time.h"
@@ -64,6 +65,9 @@ class Chart {
   double VolumeY(double v) const {
     return volumeTop_ + kVolumeHeight - v / maxVolume_ * kVolumeHeight;
   }
+  // Bar values are floats; the drawing is done in double.
+  double Y(float price) const { return Y(static_cast<double>(price)); }
+  double VolumeY(float v) const { return VolumeY(static_cast<double>(v)); }
   size_t End() const { return d_.first + d_.count; }
 
   void Include(float v) {
@@ -73,8 +77,8 @@ class Chart {
   }
 
   void FindRanges() {
-    low_ = INFINITY;
-    high_ = -INFINITY;
+    low_ = std::numeric_limits<double>::infinity();
+    high_ = -low_;
     maxVolume_ = 0;
     for (size_t i = d_.first; i < End(); ++i) {
       Include(b_.low[i]);
@@ -284,7 +288,7 @@ class Chart {
 
   void Volume() {
     const double width = std::max(1.0, step_ * 0.8);
-    const double base = VolumeY(0);
+    const double base = VolumeY(0.0);
     for (size_t i = d_.first; i < End(); ++i) {
       const float v = b_.volume[i];
       if (!std::isfinite(v) || v <= 0) continue;
