@@ -9,6 +9,48 @@
 
 namespace orvik {
 
+namespace {
+
+// averageVolume, volumeBaseline (with anchorBaseline) and the previous-day
+// levels in one pass over the bars. The rolling mean's carried sum is a
+// serial chain of two additions per bar; the rest of the pass runs in its
+// shadow instead of in passes of its own.
+template <bool kAnchored>
+void FillSeriesArrays(const BarSeries& series,
+                      const EngineParameters& parameters,
+                      const WorkingArrays& arrays) {
+  const int32_t n = series.barCount;
+  float* __restrict averageVolume = arrays.averageVolume;
+  float* __restrict volumeBaseline = arrays.volumeBaseline;
+  float* __restrict prevHigh = arrays.prevDayHigh;
+  float* __restrict prevLow = arrays.prevDayLow;
+  RollingMeanSteps mean(series.volume, parameters.volumePeriod);
+  AnchoredBaselineSteps anchor;
+  PreviousDaySteps days(series);
+  float previousMean = mean.Next(0);
+  averageVolume[0] = previousMean;
+  if constexpr (kAnchored) {
+    volumeBaseline[0] = anchor.Next(series.timeOfDay[0], series.dayKey[0],
+                                    previousMean, previousMean);
+  }
+  prevHigh[0] = days.high();
+  prevLow[0] = days.low();
+  for (int32_t i = 1; i < n; ++i) {
+    const float m = mean.Next(i);
+    averageVolume[i] = m;
+    if constexpr (kAnchored) {
+      volumeBaseline[i] = anchor.Next(series.timeOfDay[i], series.dayKey[i],
+                                      previousMean, m);
+    }
+    previousMean = m;
+    days.Next(i);
+    prevHigh[i] = days.high();
+    prevLow[i] = days.low();
+  }
+}
+
+}  // namespace
+
 void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
                 OutputMode mode, float* output,
                 const WorkingArrays& arrays) noexcept {
@@ -18,23 +60,22 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
     WritePriceLevels(series, parameters.riskAmount, mode, output);
     return;
   }
-  const int32_t n = series.barCount;
-  WorkingArrays view = arrays;
-  if (mode != kPrevDayHigh && mode != kPrevDayLow) {
-    RollingMeanVolume(series.volume, n, parameters.volumePeriod,
-                      arrays.averageVolume);
-    if (parameters.anchorBaseline != 0) {
-      FillVolumeBaseline(series, true, arrays.averageVolume,
-                         arrays.volumeBaseline);
-    } else {
-      // The baseline is the mean itself: the pass reads it in place rather
-      // than from a copy.
-      view.volumeBaseline = arrays.averageVolume;
-    }
-    RollingWindowMax(series.volume, n, parameters.peakWindow,
-                     arrays.volumePeak, arrays.peakQueue);
+  if (mode == kPrevDayHigh || mode == kPrevDayLow) {
+    PreviousDayRange(series, arrays.prevDayHigh, arrays.prevDayLow);
+    WriteClassifiedOutputs(series, parameters, arrays, mode, output);
+    return;
   }
-  PreviousDayRange(series, arrays.prevDayHigh, arrays.prevDayLow);
+  WorkingArrays view = arrays;
+  if (parameters.anchorBaseline != 0) {
+    FillSeriesArrays<true>(series, parameters, arrays);
+  } else {
+    FillSeriesArrays<false>(series, parameters, arrays);
+    // The baseline is the mean itself: the pass reads it in place rather
+    // than from a copy.
+    view.volumeBaseline = arrays.averageVolume;
+  }
+  RollingWindowMax(series.volume, series.barCount, parameters.peakWindow,
+                   arrays.volumePeak, arrays.peakQueue);
   WriteClassifiedOutputs(series, parameters, view, mode, output);
 }
 

@@ -2,6 +2,10 @@
 #ifndef ORVIK_ENGINE_PREVIOUS_DAY_RANGE_H_
 #define ORVIK_ENGINE_PREVIOUS_DAY_RANGE_H_
 
+#include <stdint.h>
+#include <string.h>
+
+#include "engine/bar_math.h"
 #include "engine/engine.h"
 
 namespace orvik {
@@ -17,6 +21,62 @@ namespace orvik {
 // Cost: one forward pass; allocates nothing.
 void PreviousDayRange(const BarSeries& series, float* prevHigh,
                       float* prevLow) noexcept;
+
+// PreviousDayRange one bar at a time, for loops that do other per-bar work
+// beside it. The constructor takes bar 0 (whose levels are NoPreviousDay);
+// Next(i) is then called for i = 1, 2, ... in order and leaves bar i's
+// levels in high() and low(). The carried range is known when a day
+// begins, so each bar's levels are ready as it is scanned.
+class PreviousDaySteps {
+ public:
+  explicit PreviousDaySteps(const BarSeries& series)
+      : high_(series.high), low_(series.low), dayKey_(series.dayKey),
+        dayHigh_(series.high[0]), dayLow_(series.low[0]),
+        key_(RoundHalfAway(series.dayKey[0])), keyBits_(Bits(series.dayKey[0])) {}
+
+  void Next(int32_t i) {
+    // Bars of one day mostly repeat their key's bits, which round alike:
+    // only a bar whose bits change is rounded and compared.
+    const uint32_t bits = Bits(dayKey_[i]);
+    bool newDay = false;
+    if (bits != keyBits_) {
+      keyBits_ = bits;
+      const int32_t key = RoundHalfAway(dayKey_[i]);
+      newDay = key != key_;
+      key_ = key;
+    }
+    const float h = high_[i];
+    const float l = low_[i];
+    if (newDay) {
+      carriedHigh_ = dayHigh_;
+      carriedLow_ = dayLow_;
+      dayHigh_ = h;
+      dayLow_ = l;
+    } else {
+      dayHigh_ = h > dayHigh_ ? h : dayHigh_;  // strict: a NaN is passed over
+      dayLow_ = l < dayLow_ ? l : dayLow_;
+    }
+  }
+  float high() const { return carriedHigh_; }
+  float low() const { return carriedLow_; }
+
+ private:
+  static uint32_t Bits(float f) {
+    uint32_t b;
+    memcpy(&b, &f, sizeof b);
+    return b;
+  }
+
+  const float* high_;
+  const float* low_;
+  const float* dayKey_;
+  float carriedHigh_ = NoPreviousDay;  // the range of the day before
+  float carriedLow_ = NoPreviousDay;
+  float dayHigh_;  // the range of the current day so far
+  float dayLow_;
+  int32_t key_;       // the current day's rounded key
+  uint32_t keyBits_;  // the bits of the last bar's key
+};
 
 }  // namespace orvik
 

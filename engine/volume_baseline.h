@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "engine/bar_math.h"
 #include "engine/engine.h"
 
 namespace orvik {
@@ -33,6 +34,59 @@ void RollingMeanVolume(const float* volume, int32_t barCount,
 void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline,
                         const float* averageVolume,
                         float* volumeBaseline) noexcept;
+
+// RollingMeanVolume one bar at a time, for loops that do other per-bar
+// work beside it: Next(i) is called for i = 0, 1, 2, ... in order and
+// returns averageVolume[i]. The carried sum is the one serial chain of the
+// engine run; the loops around it fill its latency with their other work.
+class RollingMeanSteps {
+ public:
+  RollingMeanSteps(const float* volume, int32_t volumePeriod)
+      : volume_(volume), period_(volumePeriod < 1 ? 1 : volumePeriod) {}
+  float Next(int32_t i) {
+    sum_ += static_cast<double>(volume_[i]);
+    if (i >= period_) {
+      sum_ -= static_cast<double>(volume_[i - period_]);
+    } else {
+      bars_ += 1.0;  // i + 1 while the window fills, exact
+    }
+    const float mean = static_cast<float>(sum_ / bars_);
+    return 1.0f > mean ? 1.0f : mean;  // lets a NaN through
+  }
+
+ private:
+  const float* volume_;
+  int32_t period_;
+  // Kept in double and carried, never re-summed: the add and the subtract
+  // at the window edges are what fix the last bit of every mean.
+  double sum_ = 0.0;
+  double bars_ = 0.0;  // bars in the window: min(i + 1, P)
+};
+
+// The anchored baseline one bar at a time: Next is called for every bar in
+// order with the bar's time and day key, averageVolume of the bar before
+// (of the bar itself for bar 0) and of the bar, and returns
+// volumeBaseline[i].
+class AnchoredBaselineSteps {
+ public:
+  float Next(float timeOfDay, float dayKey, float previousMean, float mean) {
+    // The opening-window test needs no rounding; the day key is rounded
+    // only on window bars.
+    if (TimeInOpeningWindow(timeOfDay)) {
+      const int32_t day = RoundHalfAway(dayKey);
+      if (day != anchoredDay_) {
+        anchor_ = previousMean;
+        if (!(anchor_ > 0.0f)) anchor_ = mean;
+        anchoredDay_ = day;
+      }
+    }
+    return anchor_ > 0.0f ? anchor_ : mean;
+  }
+
+ private:
+  float anchor_ = 0.0f;
+  int32_t anchoredDay_ = -1;  // the day key at which the anchor was taken
+};
 
 }  // namespace orvik
 

@@ -43,9 +43,11 @@ class RunStorage {
   WorkingArrays arrays_;
 };
 
-// The run itself over storage handed in: fills the working arrays in order
-// (averageVolume, volumeBaseline, volumePeak, prevDayHigh and prevDayLow),
-// then makes the per-bar pass and writes output[0..barCount-1] for mode.
+// The run itself over storage handed in: fills the working arrays
+// (averageVolume, volumeBaseline, prevDayHigh and prevDayLow in one pass,
+// then volumePeak; each array's values are those of filling them one by
+// one), then makes the per-bar pass and writes output[0..barCount-1] for
+// mode.
 // Arrays that the mode's values cannot depend on are left unfilled: none
 // for modes 14 to 23, all but the previous-day levels for modes 12 and 13.
 // Without anchorBaseline the baseline is averageVolume itself, read in
