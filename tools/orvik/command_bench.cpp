@@ -43,7 +43,7 @@ void CommandBench(const BenchOptions& options, std::ostream& out) {
     const double median = seconds[seconds.size() / 2];
     total += median;
     t.AddRow({name, VariantName(VariantOf(name)), FormatFixed(median * 1e3, 3),
-              FormatFixed(median * 1e9 / n, 2), FormatFixed(n / median / 1e6, 1)});
+              FormatFixed(median * 1e9 / n, 2), FormatFixed(n / median / 1e6, 2)});
   }
   t.AddRow({"all functions", "", FormatFixed(total * 1e3, 3), FormatFixed(total * 1e9 / n, 2),
             FormatFixed(n / total / 1e6, 2)});
