@@ -212,6 +212,14 @@ bool SameBytes(const void* a, const void* b, size_t n) {
 
 }  // namespace
 
+// Loads the library before the first input, so that libFuzzer counts its
+// coverage from the start. The replay program does without: the first input
+// loads it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  LoadedLibrary();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Library& library = LoadedLibrary();
   ByteReader in(data, size);
