@@ -70,6 +70,7 @@ for input in "${inputs[@]}"; do
   check "run-args-$stem" run "$input" --arg yellowFactor=2 --arg blueFactor=1.5 \
     --arg orangeFactor=1.2 --arg riskAmount=333.3 --arg openingOnly=1
   check "table-$stem" table "$input" --last 20 --arg yellowFactor=2
+  check "events-$stem" table "$input" --events
   check "chart-$stem" chart "$input" -o OUT --levels --days 2
 done
 check "scan" scan "$work/symbols" --jobs 2 --arg yellowFactor=2

@@ -52,8 +52,11 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   CLI::App* tableCommand =
       app.add_subcommand("table", "print what every function returns on the last bars");
   tableCommand->add_option("BARS.csv", table.input, "bar file")->required();
-  tableCommand->add_option("--last", table.last, "number of bars (default 10)")
+  tableCommand->add_option("--last", table.last,
+                           "number of bars (default 10, or every bar with --events)")
       ->check(CLI::PositiveNumber);
+  tableCommand->add_flag("--events", table.events,
+                         "only bars with a volume tier or a signal, of either variant");
   AddArgOption(tableCommand, &table.arguments);
   AddLibraryOption(tableCommand, &table.library);
 

@@ -1,6 +1,7 @@
-// The main job's readable table: the last bars of a file with what every
-// function returns for them, in three blocks that each fit 100 columns.
+// The main job's readable table: the last bars of a file (or the last bars
+// with a volume tier or a signal) with what every function returns for them, in three blocks that each fit 100 columns.
 #include <algorithm>
+#include <cstddef>
 #include <ostream>
 
 #include "tools/orvik/commands.h"
@@ -114,12 +115,36 @@ void CommandTable(const TableOptions& options, std::ostream& out) {
   const BarFile bars = LoadBars(options.input);
   const Evaluation e = Evaluate(session, bars, names, arguments);
 
-  const size_t count = std::min(bars.size(), static_cast<size_t>(std::max<int64_t>(options.last, 1)));
-  const size_t first = bars.size() - count;
+  // The bars shown: the last ones, or the last of those with a tier or a
+  // signal in either variant.
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    if (!options.events || e.Of("RunCoreEngine")[i] != 0.0f ||
+        e.Of("RunScannerCoreEngine")[i] != 0.0f || e.Of("GetSignalArray")[i] != 0.0f ||
+        e.Of("GetScanSignalArray")[i] != 0.0f) {
+      shown.push_back(i);
+    }
+  }
+  const size_t wanted = options.last > 0 ? static_cast<size_t>(options.last)
+                        : options.events ? shown.size()
+                                         : 10;
+  if (shown.size() > wanted) shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(wanted));
+  if (shown.empty()) {
+    out << "No bar of the " << bars.size() << " bars of " << options.input
+        << " has a volume tier or a signal\n";
+    return;
+  }
   bool withSeconds = false;
-  for (size_t i = first; i < bars.size(); ++i) withSeconds |= bars.time[i] % 100 != 0;
+  for (size_t i : shown) withSeconds |= bars.time[i] % 100 != 0;
 
-  out << "The last " << count << " of " << bars.size() << " bars of " << options.input << "\n";
+  if (options.events) {
+    out << shown.size() << (shown.size() == 1 ? " bar" : " bars")
+        << " with a volume tier or a signal, of the " << bars.size() << " bars of "
+        << options.input << "\n";
+  } else {
+    out << "The last " << shown.size() << " of " << bars.size() << " bars of " << options.input
+        << "\n";
+  }
   bool sawNoPreviousDay = false;
   for (const Block& block : kBlocks) {
     TextTable t;
@@ -133,7 +158,7 @@ void CommandTable(const TableOptions& options, std::ostream& out) {
     }
     if (block.context == Context::kCloseVolume) t.AddColumn("volume", TextTable::kRight);
     for (const Column& c : block.columns) t.AddColumn(c.header, TextTable::kRight, c.gap);
-    for (size_t i = first; i < bars.size(); ++i) {
+    for (size_t i : shown) {
       std::vector<std::string> row = {
           FormatDate(bars.date[i]),
           withSeconds ? FormatTime(bars.time[i]) : FormatHourMinute(bars.time[i])};

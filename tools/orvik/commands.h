@@ -33,7 +33,8 @@ void CommandRun(const RunOptions& options, std::ostream& out);
 struct TableOptions {
   std::string library;
   std::string input;
-  int64_t last = 10;
+  int64_t last = 0;     // bars shown; 0: 10, or every event with `events`
+  bool events = false;  // only bars with a tier or a signal (either variant)
   std::vector<std::string> arguments;
 };
 void CommandTable(const TableOptions& options, std::ostream& out);

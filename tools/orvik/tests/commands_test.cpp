@@ -159,6 +159,17 @@ TEST(TableCommand, ShowsCodesWithTheirNames) {
 
   const auto first = Orvik({"table", Fixture("two_days.csv")});
   EXPECT_NE(first.out.find("none: no previous day yet"), std::string::npos);
+
+  // --events: only the two yellow bars, in every block.
+  const auto events = Orvik(Concat({"table", Fixture("two_days.csv"), "--events"}, kTierArguments));
+  ASSERT_EQ(events.status, 0) << events.err;
+  EXPECT_EQ(events.out.rfind("2 bars with a volume tier or a signal, of the 6 bars of ", 0), 0u);
+  EXPECT_EQ(WordsOfLine(events.out, "2026-12-15  09:16"), std::vector<std::string>{});
+  EXPECT_EQ(WordsOfLine(events.out, "2026-12-15  09:17", 4).size(), 10u);
+  const auto none = Orvik({"table", Fixture("two_days.csv"), "--events", "--arg",
+                           "yellowFactor=100", "--arg", "blueFactor=100", "--arg",
+                           "orangeFactor=100"});
+  EXPECT_EQ(none.out.find("No bar of the 6 bars of "), 0u) << none.out;
 }
 
 TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
