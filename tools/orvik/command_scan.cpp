@@ -10,6 +10,13 @@
 #include "tools/orvik/text_table.h"
 
 namespace orvik::cli {
+namespace {
+
+std::string Count(size_t n, const char* noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+}  // namespace
 
 int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err) {
   const ArgumentValues arguments = ParseArguments(options.arguments);
@@ -53,9 +60,9 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
     }
   }
   if (buys + sells > 0) out << t.Render();
-  out << "scanned " << outcomes.size() << (outcomes.size() == 1 ? " file" : " files") << ": "
-      << buys + sells << " signals in " << symbols << " symbols on their last day (" << buys
-      << " BUY, " << sells << " SELL); " << failed << " failed\n";
+  out << "scanned " << Count(outcomes.size(), "file") << ": " << Count(buys + sells, "signal")
+      << " in " << Count(symbols, "symbol") << " on their last day (" << buys << " BUY, "
+      << sells << " SELL); " << failed << " failed\n";
   out.flush();
   for (const std::string& p : problems) err << "orvik: scan: " << p << "\n";
   return failed > 0 ? 1 : 0;

@@ -50,7 +50,7 @@ TEST(ScanCommand, ReportsLastDaySignalsSortedAndTheFailures) {
             "symbol  date        time      close  signal\n"
             "BBB     2026-12-15  09:15:00  102.5  BUY\n"
             "BBB     2026-12-15  09:17:00   98.5  SELL\n"
-            "scanned 2 files: 2 signals in 1 symbols on their last day (1 BUY, 1 SELL); "
+            "scanned 2 files: 2 signals in 1 symbol on their last day (1 BUY, 1 SELL); "
             "0 failed\n");
   const auto missing = Orvik({"scan", folder / "none"});
   EXPECT_EQ(missing.status, 1);
