@@ -70,31 +70,53 @@ inline float CopySign(float x, float s) {
   return r;
 }
 
+// c ? a : b, bit for bit, from bit operations: with no branch to duplicate
+// code into, the arithmetic around a selection stays unconditional, and
+// loops over bars vectorise (-ftrapping-math forbids executing a branch's
+// arithmetic unconditionally, so a ternary can keep a loop scalar).
+inline float Select(bool c, float a, float b) {
+  uint32_t ab, bb;
+  memcpy(&ab, &a, 4);
+  memcpy(&bb, &b, 4);
+  const uint32_t mask = 0u - static_cast<uint32_t>(c);
+  const uint32_t rb = (ab & mask) | (bb & ~mask);
+  float r;
+  memcpy(&r, &rb, 4);
+  return r;
+}
+
 // |x| below 2^23: the range in which a float can have a fraction.
 inline bool HasFraction(float x) {
-  return x > -8388608.0f && x < 8388608.0f;
+  return (x > -8388608.0f) & (x < 8388608.0f);
 }
 
 // The same value as the C library's roundf for every float (halves away
 // from zero, the sign of zero kept, NaN and infinities unchanged), computed
 // inline with defined conversions so that every build agrees bit for bit.
+// Branch-free, so that loops over bars vectorise: the steps work on x when
+// it can have a fraction and on 0 otherwise, and x itself is returned then.
 inline float RoundFloat(float x) {
-  if (!HasFraction(x)) return x;  // whole already, or NaN or infinite
-  float t = static_cast<float>(static_cast<int32_t>(x));  // cut toward zero
-  const float rest = x - t;  // exact: both lie within one binade of x
-  if (rest >= 0.5f) t += 1.0f;
-  if (rest <= -0.5f) t -= 1.0f;
-  return CopySign(t, x);  // the result has x's sign, zero included
+  const bool fraction = HasFraction(x);  // else whole, or NaN or infinite
+  const float in = Select(fraction, x, 0.0f);
+  const float cut = static_cast<float>(static_cast<int32_t>(in));  // toward zero
+  const float rest = in - cut;  // exact: both lie within one binade of x
+  // At most one of the two steps applies; adding 0 to the cut (never -0)
+  // changes nothing.
+  const float t = cut + Select(rest >= 0.5f, 1.0f, 0.0f) +
+                  Select(rest <= -0.5f, -1.0f, 0.0f);
+  return Select(fraction, CopySign(t, x), x);  // x's sign, zero included
 }
 
 // The same value as floor((double)x) stored back as float, for every float:
 // toward negative infinity, the sign of zero kept, NaN and infinities
-// unchanged. Exact: the floor of a float is always a float.
+// unchanged. Exact: the floor of a float is always a float. Branch-free as
+// RoundFloat.
 inline float FloorFloat(float x) {
-  if (!HasFraction(x)) return x;
-  float t = static_cast<float>(static_cast<int32_t>(x));
-  if (t > x) t -= 1.0f;
-  return CopySign(t, x);
+  const bool fraction = HasFraction(x);
+  const float in = Select(fraction, x, 0.0f);
+  const float cut = static_cast<float>(static_cast<int32_t>(in));
+  const float t = cut + Select(cut > in, -1.0f, 0.0f);
+  return Select(fraction, CopySign(t, x), x);
 }
 
 }  // namespace orvik

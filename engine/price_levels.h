@@ -11,13 +11,13 @@ namespace orvik {
 // high - low, raised to 0.01 when 0.01 is greater (so a NaN stays NaN).
 inline float BarRange(float high, float low) {
   const float difference = high - low;
-  return 0.01f > difference ? 0.01f : difference;
+  return Select(0.01f > difference, 0.01f, difference);
 }
 
 // Whole tenths of the range, rounded half away from zero, at least 0.1.
 inline float StopLossDistance(float barRange) {
   const float tenths = RoundFloat(barRange * 10.0f) / 10.0f;
-  return 0.1f > tenths ? 0.1f : tenths;
+  return Select(0.1f > tenths, 0.1f, tenths);
 }
 
 // floor(riskAmount / barRange), the quotient in single precision.
