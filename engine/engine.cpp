@@ -61,8 +61,13 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
     return;
   }
   if (mode == kPrevDayHigh || mode == kPrevDayLow) {
-    PreviousDayRange(series, arrays.prevDayHigh, arrays.prevDayLow);
-    WriteClassifiedOutputs(series, parameters, arrays, mode, output);
+    // The level the mode copies out is written straight into the output,
+    // the other into its working array.
+    if (mode == kPrevDayHigh) {
+      PreviousDayRange(series, output, arrays.prevDayLow);
+    } else {
+      PreviousDayRange(series, arrays.prevDayHigh, output);
+    }
     return;
   }
   WorkingArrays view = arrays;

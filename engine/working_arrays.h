@@ -49,7 +49,8 @@ class RunStorage {
 // one), then makes the per-bar pass and writes output[0..barCount-1] for
 // mode.
 // Arrays that the mode's values cannot depend on are left unfilled: none
-// for modes 14 to 23, all but the previous-day levels for modes 12 and 13.
+// for modes 14 to 23, all but the other previous-day level for modes 12 and
+// 13 (whose own level goes straight into the output).
 // Without anchorBaseline the baseline is averageVolume itself, read in
 // place: volumeBaseline is left unfilled too.
 // REQUIRES: the entry checks of RunEngine passed, mode in 0..kLastMode, and
