@@ -4,6 +4,7 @@
 // cores, with the parallel efficiency printed at the end.
 //   build/native/bin/orvik_cli_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
@@ -132,6 +133,8 @@ BENCHMARK(BM_Scan)
 // time on one thread / (threads * time on that many).
 class Reporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal.
+  Reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
