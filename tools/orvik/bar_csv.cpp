@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tools/orvik/csv_text.h"
 #include "tools/orvik/date_time.h"
 #include "tools/orvik/file_io.h"
 #include "tools/orvik/number_format.h"
@@ -16,139 +17,6 @@ const char* const kRoleNames[kRoleCount] = {"",     "date", "time",  "datetime",
                                             "high", "low",  "close", "volume"};
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsBlank(char c, char delimiter) { return c == ' ' || (c == '\t' && delimiter != '\t'); }
-
-std::string_view Trim(std::string_view s, char delimiter) {
-  while (!s.empty() && IsBlank(s.front(), delimiter)) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back(), delimiter)) s.remove_suffix(1);
-  return s;
-}
-
-// The field as it stands in a message: quoted, at most 40 characters, with
-// anything unprintable written as \xNN.
-std::string Quote(std::string_view field) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string q = "\"";
-  for (size_t k = 0; k < field.size() && k < 40; ++k) {
-    const unsigned char c = static_cast<unsigned char>(field[k]);
-    if (c >= 0x20 && c < 0x7f) {
-      q += static_cast<char>(c);
-    } else {
-      q += "\\x";
-      q += kHex[c >> 4];
-      q += kHex[c & 15];
-    }
-  }
-  if (field.size() > 40) q += "...";
-  q += '"';
-  return q;
-}
-
-// Splits one line (without its line end) into fields. A field whose first
-// non-blank character is a quote runs to the matching quote; a doubled
-// quote inside stays as it is (no bar field needs one). Returns false with
-// *why when a quote is not closed or text follows a closing quote; *column
-// is then the 1-based field in fault.
-bool SplitFields(std::string_view line, char delimiter, std::vector<std::string_view>* fields,
-                 const char** why, int32_t* column) {
-  fields->clear();
-  size_t at = 0;
-  while (true) {
-    while (at < line.size() && IsBlank(line[at], delimiter)) ++at;
-    if (at < line.size() && line[at] == '"') {
-      const size_t open = ++at;
-      while (true) {
-        const size_t q = line.find('"', at);
-        if (q == std::string_view::npos) {
-          *why = "a quote is not closed";
-          *column = static_cast<int32_t>(fields->size() + 1);
-          return false;
-        }
-        if (q + 1 < line.size() && line[q + 1] == '"') {
-          at = q + 2;
-          continue;
-        }
-        fields->push_back(line.substr(open, q - open));
-        at = q + 1;
-        break;
-      }
-      while (at < line.size() && IsBlank(line[at], delimiter)) ++at;
-      if (at == line.size()) return true;
-      if (line[at] != delimiter) {
-        *why = "text follows a closing quote";
-        *column = static_cast<int32_t>(fields->size());
-        return false;
-      }
-      ++at;
-    } else {
-      size_t stop = at;
-      while (stop < line.size() && line[stop] != delimiter) ++stop;
-      fields->push_back(Trim(line.substr(at, stop - at), delimiter));
-      if (stop == line.size()) return true;
-      at = stop + 1;
-    }
-    if (fields->size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-      *why = "too many fields";
-      *column = 0;
-      return false;
-    }
-  }
-}
-
-// The delimiter the header line holds most of, outside quotes; 0 if none.
-char DetectDelimiter(std::string_view header) {
-  size_t counts[3] = {0, 0, 0};
-  const char kCandidates[3] = {',', ';', '\t'};
-  bool quoted = false;
-  for (char c : header) {
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    for (int k = 0; k < 3; ++k) counts[k] += c == kCandidates[k];
-  }
-  int best = 0;
-  for (int k = 1; k < 3; ++k) {
-    if (counts[k] > counts[best]) best = k;
-  }
-  return counts[best] > 0 ? kCandidates[best] : 0;
-}
-
-// The number of lines, at most: one more than the line ends.
-size_t CountLines(std::string_view text) {
-  size_t n = 1;
-  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
-// Cuts text into lines, numbering them from 1; skips blank lines.
-class LineReader {
- public:
-  explicit LineReader(std::string_view text) : text_(text) {
-    if (text_.size() >= 3 && text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
-  }
-  bool Next(std::string_view* line, int64_t* number) {
-    while (at_ < text_.size()) {
-      const size_t end = text_.find('\n', at_);
-      const size_t stop = end == std::string_view::npos ? text_.size() : end;
-      std::string_view l = text_.substr(at_, stop - at_);
-      at_ = end == std::string_view::npos ? text_.size() : end + 1;
-      ++lineNumber_;
-      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-      if (l.find_first_not_of(" \t") == std::string_view::npos) continue;
-      *line = l;
-      *number = lineNumber_;
-      return true;
-    }
-    return false;
-  }
-
- private:
-  std::string_view text_;
-  size_t at_ = 0;
-  int64_t lineNumber_ = 0;
-};
 
 class Parser {
  public:
