@@ -16,7 +16,7 @@ void AddLibraryOption(CLI::App* command, std::string* library) {
 void AddArgOption(CLI::App* command, std::vector<std::string>* arguments) {
   command->add_option("--arg", *arguments,
                       "optional argument NAME=VALUE (see `orvik functions`); repeatable")
-      ->take_all();
+      ->allow_extra_args(false);
 }
 
 }  // namespace
@@ -41,8 +41,8 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       app.add_subcommand("run", "evaluate functions over the bars and write CSV");
   runCommand->add_option("BARS.csv", run.input, "bar file")->required();
   runCommand->add_option("--function", run.functions,
-                         "function to evaluate (default: all); repeatable")
-      ->take_all()
+                         "function to evaluate (default: all); repeatable, or NAME,NAME,...")
+      ->allow_extra_args(false)
       ->delimiter(',');
   AddArgOption(runCommand, &run.arguments);
   runCommand->add_option("-o,--output", run.output, "output CSV (default: standard output)");

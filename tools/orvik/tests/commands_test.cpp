@@ -80,6 +80,11 @@ TEST(RunCommand, PassesEachArgumentAtItsPosition) {
             std::vector<std::string>{"2026-12-14,09:15:00,150,150,0"});
   EXPECT_EQ(WordsOfLine(o.out, "2026-12-15,09:15:00"),
             std::vector<std::string>{"2026-12-15,09:15:00,150,150,1"});
+  // Options before the file take one value each.
+  const auto before = Orvik({"run", "--function", "GetMidArray", "--arg", "yellowFactor=2",
+                             Fixture("two_days.csv")});
+  ASSERT_EQ(before.status, 0) << before.err;
+  EXPECT_EQ(before.out.substr(0, before.out.find('\n')), "date,time,GetMidArray");
   // Every function by default, in table order.
   const auto all = Orvik({"run", Fixture("two_days.csv")});
   ASSERT_EQ(all.status, 0) << all.err;
