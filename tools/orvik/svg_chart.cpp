@@ -12,6 +12,7 @@ namespace orvik::cli {
 namespace {
 
 constexpr float kNoPreviousDay = -1e10f;
+constexpr float kNoTierColor = 11119017.0f;  // 0xA9A9A9, grey
 
 // Canvas layout, in pixels.
 constexpr double kLeft = 12, kRight = 72, kTop = 56, kPriceHeight = 430, kGap = 26;
@@ -143,7 +144,7 @@ class Chart {
     const std::pair<float, const char*> tiers[] = {{10344945.0f, "yellow tier"},
                                                    {7457838.0f, "blue tier"},
                                                    {15885656.0f, "orange tier"},
-                                                   {11119017.0f, "no tier"}};
+                                                   {kNoTierColor, "no tier"}};
     Text(x, y, "volume, in the colours of GetColorArray:");
     x += 250;
     for (const auto& [number, name] : tiers) {
@@ -286,16 +287,23 @@ class Chart {
     }
   }
 
+  // The volume bars in the colours the host paints. Bars of a tier are drawn
+  // last and at least 2.5 pixels wide, so that they stand out on long
+  // windows.
   void Volume() {
     const double width = std::max(1.0, step_ * 0.8);
     const double base = VolumeY(0.0);
-    for (size_t i = d_.first; i < End(); ++i) {
-      const float v = b_.volume[i];
-      if (!std::isfinite(v) || v <= 0) continue;
-      const double top = VolumeY(v);
-      out_ += "<rect x=\"" + Num(X(i) - width / 2) + "\" y=\"" + Num(top) + "\" width=\"" +
-              Num(width) + "\" height=\"" + Num(std::max(base - top, 0.5)) + "\" fill=\"" +
-              HostColor(d_.color[i]) + "\"/>\n";
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t i = d_.first; i < End(); ++i) {
+        const float v = b_.volume[i];
+        const bool tier = d_.color[i] != kNoTierColor;
+        if (!std::isfinite(v) || v <= 0 || tier != (pass == 1)) continue;
+        const double w = tier ? std::max(width, 2.5) : width;
+        const double top = VolumeY(v);
+        out_ += "<rect x=\"" + Num(X(i) - w / 2) + "\" y=\"" + Num(top) + "\" width=\"" +
+                Num(w) + "\" height=\"" + Num(std::max(base - top, 0.5)) + "\" fill=\"" +
+                HostColor(d_.color[i]) + "\"/>\n";
+      }
     }
   }
 
