@@ -30,7 +30,7 @@ constexpr float kChartDefaults[9] = {50.0f, 8.0f, 5.0f, 91500.0f, 150000.0f,
                                      3.0f, 4.0f, 1000.0f, 0.0f};
 
 struct Snapshot {
-  std::vector<unsigned char> records;
+  std::vector<FormulaValue> records;
   std::vector<std::vector<float>> arrays;  // per record; empty unless an Array
 };
 
@@ -38,8 +38,7 @@ Snapshot Take(int32_t argCount, const FormulaValue* args, int32_t barCount) {
   Snapshot s;
   if (args == nullptr || argCount <= 0) return s;
   const size_t n = static_cast<size_t>(argCount);
-  s.records.resize(n * sizeof(FormulaValue));
-  memcpy(s.records.data(), args, s.records.size());
+  s.records.assign(args, args + n);
   s.arrays.resize(n);
   for (size_t k = 0; k < n; ++k) {
     if (args[k].kind == kValueArray && args[k].array != nullptr && barCount > 0) {
@@ -47,6 +46,15 @@ Snapshot Take(int32_t argCount, const FormulaValue* args, int32_t barCount) {
     }
   }
   return s;
+}
+
+// Field by field: on 64-bit builds a record has padding after `kind` and, for
+// a Number, four payload bytes that nobody wrote, so a byte compare of whole
+// records reads undefined bytes.
+bool SameRecord(const FormulaValue& a, const FormulaValue& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == kValueArray) return a.array == b.array;
+  return memcmp(&a.number, &b.number, sizeof(float)) == 0;
 }
 
 bool SameFloats(const std::vector<float>& a, const float* b) {
@@ -168,8 +176,10 @@ host::CallRecord CheckedCall(FormulaFunction fn, int32_t argCount,
   EXPECT_LE(r.queryBarCountCalls, 2);
   EXPECT_EQ(host::UnusedSlotCalls(), 0) << "an unused call-back slot was called";
   if (!before.records.empty()) {
-    EXPECT_EQ(memcmp(before.records.data(), args, before.records.size()), 0)
-        << "the argument records changed";
+    for (size_t k = 0; k < before.records.size(); ++k) {
+      EXPECT_TRUE(SameRecord(before.records[k], args[k]))
+          << "the argument record " << k << " changed";
+    }
     for (size_t k = 0; k < before.arrays.size(); ++k) {
       EXPECT_TRUE(SameFloats(before.arrays[k], args[k].array))
           << "the array of argument " << k << " changed";
