@@ -55,25 +55,39 @@ void QueueMax(const float* values, int32_t count, int32_t w, int32_t slots,
 }
 
 // Short windows, without NaN: every output folds its W values oldest
-// first. Done one offset at a time over a chunk of outputs, so that each
-// step is a plain pass over the chunk that vectorises.
-constexpr int32_t kFoldedWindow = 8;
-constexpr int32_t kChunk = 512;
+// first, W known at compile time so that the fold is unrolled and the loop
+// over outputs vectorises.
+constexpr int32_t kFoldedWindow = 12;
 
-void FoldMax(const float* __restrict values, int32_t count, int32_t w,
+// The fold of fold and values[i - K], values[i - K + 1], ... values[i].
+template <int32_t K>
+inline float FoldOn(const float* values, int32_t i, float fold) {
+  if constexpr (K < 0) {
+    return fold;
+  } else {
+    return FoldOn<K - 1>(values, i, Later(fold, values[i - K]));
+  }
+}
+
+template <int32_t W>
+void FoldMax(const float* __restrict values, int32_t count,
              float* __restrict output) {
   // Bars 0 to W - 2: the window reaches back to bar 0.
-  const int32_t head = w - 1 < count ? w - 1 : count;
+  const int32_t head = W - 1 < count ? W - 1 : count;
   float m = values[0];
   output[0] = m;
   for (int32_t i = 1; i < head; ++i) output[i] = m = Later(m, values[i]);
-  for (int32_t start = head; start < count; start += kChunk) {
-    const int32_t end = count - start > kChunk ? start + kChunk : count;
-    for (int32_t i = start; i < end; ++i) output[i] = values[i - (w - 1)];
-    for (int32_t k = w - 2; k >= 0; --k) {
-      for (int32_t i = start; i < end; ++i)
-        output[i] = Later(output[i], values[i - k]);
-    }
+  for (int32_t i = head; i < count; ++i) {
+    output[i] = FoldOn<W - 2>(values, i, values[i - (W - 1)]);
+  }
+}
+
+// FoldMax for a W from 2 to kFoldedWindow.
+template <int32_t W = kFoldedWindow>
+void FoldMaxFor(int32_t w, const float* values, int32_t count, float* output) {
+  if constexpr (W >= 2) {
+    if (w == W) return FoldMax<W>(values, count, output);
+    FoldMaxFor<W - 1>(w, values, count, output);
   }
 }
 
@@ -150,7 +164,7 @@ void RollingWindowMax(const float* values, int32_t count, int32_t window,
   } else if (HasNaN(values, count)) {
     QueueMax(values, count, w, slots, output, queue);
   } else if (w <= kFoldedWindow) {
-    FoldMax(values, count, w, output);
+    FoldMaxFor(w, values, count, output);
   } else {
     // The suffix maxima live where the queue would: W values fit its
     // min(W, count) slots whenever a second block exists.
