@@ -1,7 +1,12 @@
 #include "engine/rolling_window_max.h"
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvik {
 namespace {
@@ -100,43 +105,107 @@ inline float LoadBits(const int32_t* slot) {
   return v;
 }
 
+// The two scans of BlockMax, four values at a time with SSE2. LaterPeak's
+// fold is associative (it is the sequence's latest maximal value however
+// the sequence is grouped), so each lane joins the lane one before it, then
+// the lane two before it, then the carry from the values before; maxps is
+// Later lane by lane. A lane without such a neighbour meets a value already
+// in its fold again, which changes nothing: Later(a, a) is a, and a value
+// repeated next to itself does not change a fold. -inf is neutral.
+#if defined(__SSE2__)
+template <int kOrder>
+inline __m128 Shuffle(__m128 x) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), kOrder));
+}
+// Lane l: the fold of x[0..l].
+inline __m128 ScanForward(__m128 x) {
+  x = _mm_max_ps(Shuffle<_MM_SHUFFLE(2, 1, 0, 0)>(x), x);  // [x0 x0 x1 x2]
+  return _mm_max_ps(Shuffle<_MM_SHUFFLE(1, 0, 0, 0)>(x), x);
+}
+// Lane l: the fold of x[l..3].
+inline __m128 ScanBackward(__m128 x) {
+  x = _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 2, 1)>(x));  // [x1 x2 x3 x3]
+  return _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 3, 2)>(x));
+}
+#endif
+
+// out[j] = the fold of block[0..j] after `carry` (joined, with kJoin, as
+// Later(join[j], fold)), for j < len; returns the fold of the whole block.
+template <bool kJoin>
+float PrefixMax(const float* __restrict block, int32_t len,
+                const int32_t* __restrict join, float* __restrict out,
+                float carry) {
+  int32_t j = 0;
+#if defined(__SSE2__)
+  __m128 c = _mm_set1_ps(carry);
+  for (; j + 4 <= len; j += 4) {
+    const __m128 scan = ScanForward(_mm_loadu_ps(block + j));
+    __m128 x = _mm_max_ps(c, scan);
+    // The carry is joined with the scan's last lane directly, so that the
+    // chain from one step to the next is a single maxps.
+    c = _mm_max_ps(c, Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(scan));
+    if constexpr (kJoin) {
+      x = _mm_max_ps(_mm_loadu_ps(reinterpret_cast<const float*>(join + j)), x);
+    }
+    _mm_storeu_ps(out + j, x);
+  }
+  carry = _mm_cvtss_f32(c);
+#endif
+  for (; j < len; ++j) {
+    carry = Later(carry, block[j]);
+    if constexpr (kJoin) {
+      out[j] = Later(LoadBits(&join[j]), carry);
+    } else {
+      out[j] = carry;
+    }
+  }
+  return carry;
+}
+
+// suffix[k] = the fold of before[k..w-1], for k from w - 1 down to 1.
+void SuffixMax(const float* __restrict before, int32_t w,
+               int32_t* __restrict suffix) {
+  float s = before[w - 1];
+  StoreBits(&suffix[w - 1], s);
+  int32_t k = w - 2;  // the next slot, filled downward
+#if defined(__SSE2__)
+  __m128 c = _mm_set1_ps(s);
+  for (; k >= 4; k -= 4) {
+    // before[k-3 .. k]
+    const __m128 scan = ScanBackward(_mm_loadu_ps(before + (k - 3)));
+    const __m128 x = _mm_max_ps(scan, c);
+    c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(scan), c);
+    _mm_storeu_ps(reinterpret_cast<float*>(suffix + (k - 3)), x);
+  }
+  s = _mm_cvtss_f32(c);
+#endif
+  for (; k >= 1; --k) {
+    s = Later(before[k], s);
+    StoreBits(&suffix[k], s);
+  }
+}
+
 // Longer windows, without NaN (van Herk and Gil-Werman): the series is cut
 // into blocks of W bars. The window ending at bar i of a block starts in
 // the block before (or is the block itself), so its maximum joins the
 // largest value from the window's start to the end of the block before (a
 // suffix maximum, kept in `suffix`, W values) with the largest from the
-// block's start to bar i (a running prefix maximum). Three steps per bar
-// whatever W.
+// block's start to bar i (a running prefix maximum). A few steps per bar
+// whatever W, four bars at a time.
 void BlockMax(const float* __restrict values, int32_t count, int32_t w,
               float* __restrict output, int32_t* __restrict suffix) {
+  const float none = -INFINITY;  // neutral: the first fold is values[0]
   // The first block: its windows reach back to bar 0.
   const int32_t first = w < count ? w : count;
-  float m = values[0];
-  output[0] = m;
-  for (int32_t i = 1; i < first; ++i) output[i] = m = Later(m, values[i]);
+  PrefixMax<false>(values, first, nullptr, output, none);
   for (int32_t start = first; start < count;) {
-    // Suffix maxima of the block before, [start - W, start - 1].
-    const float* before = values + (start - w);
-    float s = before[w - 1];
-    StoreBits(&suffix[w - 1], s);
-#pragma GCC unroll 4
-    for (int32_t j = w - 2; j >= 0; --j) {
-      s = Later(before[j], s);
-      StoreBits(&suffix[j], s);
-    }
+    SuffixMax(values + (start - w), w, suffix);
     // Bar start + j for j up to W - 2 joins suffix[j + 1] with the prefix;
     // bar start + W - 1 has the block alone.
     const int32_t left = count - start;
     const int32_t joined = left < w - 1 ? left : w - 1;
-    const float* block = values + start;
-    float* out = output + start;
-    float p = block[0];
-    out[0] = Later(LoadBits(&suffix[1]), p);
-#pragma GCC unroll 4
-    for (int32_t j = 1; j < joined; ++j) {
-      p = Later(p, block[j]);
-      out[j] = Later(LoadBits(&suffix[j + 1]), p);
-    }
+    const float p = PrefixMax<true>(values + start, joined, suffix + 1,
+                                    output + start, none);
     if (left < w) break;
     const int32_t last = start + w - 1;
     output[last] = Later(p, values[last]);
