@@ -11,38 +11,23 @@ namespace orvik {
 
 namespace {
 
-// averageVolume, volumeBaseline (with anchorBaseline) and the previous-day
-// levels in one pass over the bars. The rolling mean's carried sum is a
-// serial chain of two additions per bar; the rest of the pass runs in its
-// shadow instead of in passes of its own.
-template <bool kAnchored>
+// averageVolume and the previous-day levels in one pass over the bars. The
+// rolling mean's carried sum is a serial chain of two additions per bar;
+// the day range runs in its shadow instead of in a pass of its own.
 void FillSeriesArrays(const BarSeries& series,
                       const EngineParameters& parameters,
                       const WorkingArrays& arrays) {
   const int32_t n = series.barCount;
   float* __restrict averageVolume = arrays.averageVolume;
-  float* __restrict volumeBaseline = arrays.volumeBaseline;
   float* __restrict prevHigh = arrays.prevDayHigh;
   float* __restrict prevLow = arrays.prevDayLow;
   RollingMeanSteps mean(series.volume, parameters.volumePeriod);
-  AnchoredBaselineSteps anchor;
   PreviousDaySteps days(series);
-  float previousMean = mean.Next(0);
-  averageVolume[0] = previousMean;
-  if constexpr (kAnchored) {
-    volumeBaseline[0] = anchor.Next(series.timeOfDay[0], series.dayKey[0],
-                                    previousMean, previousMean);
-  }
+  averageVolume[0] = mean.Next(0);
   prevHigh[0] = days.high();
   prevLow[0] = days.low();
   for (int32_t i = 1; i < n; ++i) {
-    const float m = mean.Next(i);
-    averageVolume[i] = m;
-    if constexpr (kAnchored) {
-      volumeBaseline[i] = anchor.Next(series.timeOfDay[i], series.dayKey[i],
-                                      previousMean, m);
-    }
-    previousMean = m;
+    averageVolume[i] = mean.Next(i);
     days.Next(i);
     prevHigh[i] = days.high();
     prevLow[i] = days.low();
@@ -70,11 +55,12 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
     }
     return;
   }
+  FillSeriesArrays(series, parameters, arrays);
   WorkingArrays view = arrays;
   if (parameters.anchorBaseline != 0) {
-    FillSeriesArrays<true>(series, parameters, arrays);
+    FillVolumeBaseline(series, true, arrays.averageVolume,
+                       arrays.volumeBaseline);
   } else {
-    FillSeriesArrays<false>(series, parameters, arrays);
     // The baseline is the mean itself: the pass reads it in place rather
     // than from a copy.
     view.volumeBaseline = arrays.averageVolume;

@@ -63,31 +63,6 @@ class RollingMeanSteps {
   double bars_ = 0.0;  // bars in the window: min(i + 1, P)
 };
 
-// The anchored baseline one bar at a time: Next is called for every bar in
-// order with the bar's time and day key, averageVolume of the bar before
-// (of the bar itself for bar 0) and of the bar, and returns
-// volumeBaseline[i].
-class AnchoredBaselineSteps {
- public:
-  float Next(float timeOfDay, float dayKey, float previousMean, float mean) {
-    // The opening-window test needs no rounding; the day key is rounded
-    // only on window bars.
-    if (TimeInOpeningWindow(timeOfDay)) {
-      const int32_t day = RoundHalfAway(dayKey);
-      if (day != anchoredDay_) {
-        anchor_ = previousMean;
-        if (!(anchor_ > 0.0f)) anchor_ = mean;
-        anchoredDay_ = day;
-      }
-    }
-    return anchor_ > 0.0f ? anchor_ : mean;
-  }
-
- private:
-  float anchor_ = 0.0f;
-  int32_t anchoredDay_ = -1;  // the day key at which the anchor was taken
-};
-
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_VOLUME_BASELINE_H_
