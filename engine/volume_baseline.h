@@ -4,7 +4,6 @@
 
 #include <stdint.h>
 
-#include "engine/bar_math.h"
 #include "engine/engine.h"
 
 namespace orvik {
