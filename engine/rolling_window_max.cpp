@@ -28,14 +28,20 @@ bool HasNaN(const float* values, int32_t count) {
   return nan != 0;
 }
 
-// The queue as the steps state it, for series with a NaN: a NaN neither
-// drops candidates nor is dropped from the back, which no fold reproduces.
-void QueueMax(const float* values, int32_t count, int32_t w, int32_t slots,
-              float* output, int32_t* queue) {
+// The queue as the steps state it, for windows that hold a NaN: a NaN
+// neither drops candidates nor is dropped from the back, which no fold
+// reproduces. Runs over bars start to end - 1 with a queue started empty at
+// bar start and writes the outputs of bars from `from` on. An output
+// depends on the values of its window alone: indices before the window
+// have left the queue by then, and being older they never stop the
+// dominate step before it reaches an index inside the window. So a queue
+// started W - 1 bars before `from` writes what one started at bar 0 would.
+void QueueMax(const float* values, int32_t start, int32_t from, int32_t end,
+              int32_t w, int32_t slots, float* output, int32_t* queue) {
   // A ring of `slots` indices: the queue never holds more than min(W, i+1).
   int32_t head = 0;  // ring position of the front
   int32_t size = 0;
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = start; i < end; ++i) {
     // Expire. Every queued index is at least i - W (it was inside bar
     // i-1's window), so at most the front leaves. i - front never overflows.
     if (size > 0 && i - queue[head] >= w) {
@@ -55,7 +61,26 @@ void QueueMax(const float* values, int32_t count, int32_t w, int32_t slots,
     if (tail >= slots) tail -= slots;
     queue[tail] = i;
     ++size;
-    output[i] = values[queue[head]];
+    if (i >= from) output[i] = values[queue[head]];
+  }
+}
+
+// Rewrites, through the queue, the outputs of the bars whose windows hold a
+// NaN: bars p to p + W - 1 for each NaN at p, NaNs within W of each other
+// taken in one run. Each run costs its bars and W - 1 more, so a series
+// costs at most about twice its count however its NaNs lie.
+void RequeueNaNWindows(const float* values, int32_t count, int32_t w,
+                       int32_t slots, float* output, int32_t* queue) {
+  for (int32_t p = 0; p < count; ++p) {
+    if (values[p] == values[p]) continue;
+    int64_t end = static_cast<int64_t>(p) + w;  // past the last bar holding it
+    int32_t j = p + 1;
+    for (; j < count && j < end; ++j) {
+      if (values[j] != values[j]) end = static_cast<int64_t>(j) + w;
+    }
+    const int32_t start = p > w - 1 ? p - (w - 1) : 0;
+    QueueMax(values, start, p, j, w, slots, output, queue);
+    p = j - 1;
   }
 }
 
@@ -230,15 +255,18 @@ void RollingWindowMax(const float* values, int32_t count, int32_t window,
   if (w == 1) {
     // Each window is its own bar: the queue would hold just i.
     memcpy(output, values, sizeof(float) * static_cast<size_t>(count));
-  } else if (HasNaN(values, count)) {
-    QueueMax(values, count, w, slots, output, queue);
-  } else if (w <= kFoldedWindow) {
+    return;
+  }
+  // The folds first, as if no value were NaN; then the windows that hold a
+  // NaN again, through the queue.
+  if (w <= kFoldedWindow) {
     FoldMaxFor(w, values, count, output);
   } else {
     // The suffix maxima live where the queue would: W values fit its
     // min(W, count) slots whenever a second block exists.
     BlockMax(values, count, w, output, queue);
   }
+  if (HasNaN(values, count)) RequeueNaNWindows(values, count, w, slots, output, queue);
 }
 
 void RollingWindowMax(const float* values, int32_t count, int32_t window,

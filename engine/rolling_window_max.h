@@ -10,9 +10,9 @@ namespace orvik {
 // effective window (window, or 1 below 1) and count; 0 when count < 1.
 int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept;
 
-// Writes output[i], for i from 0 to count - 1 in order, as the value at the
-// front of a queue of candidate indices whose values decrease front to
-// back: the largest of values[max(0, i-W+1) .. i] when none of them is NaN.
+// Fills output[0..count-1], output[i] with the value at the front of a
+// queue of candidate indices whose values decrease front to back, after bar
+// i: the largest of values[max(0, i-W+1) .. i] when none of them is NaN.
 // W is window, or 1 when window is below 1. The value is copied bit for bit.
 // Equal values: the later index dominates the earlier (>=). A NaN leaves the
 // queue only through the front, once it falls out of the window.
@@ -20,9 +20,9 @@ int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept;
 // window) indices; its contents on entry do not matter.
 // REQUIRES: values and output hold count values and do not overlap.
 // Null values, output or queue, or count below 1: writes nothing.
-// Cost: linear in count whatever W; allocates nothing. Without NaN the
-// same values come from branch-free folds of about one ns per bar; a series
-// with a NaN runs the queue itself, several times slower.
+// Cost: linear in count whatever W; allocates nothing. The values come
+// from branch-free folds of under one ns per bar; the bars whose windows
+// hold a NaN are then redone by the queue itself, several times slower.
 void RollingWindowMax(const float* values, int32_t count, int32_t window,
                       float* output, int32_t* queue) noexcept;
 
