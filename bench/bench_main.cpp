@@ -172,19 +172,28 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
       if (slowest != nullptr)
         Print("  compute, slowest (%s): %6.2fx floor\n", slowest->args.c_str(),
                 slowest->xFloor);
-      // Flat cost across windows, periods and a descending volume.
+      // Flat cost across windows, periods and a descending volume: each
+      // sweep's slowest over its fastest, then all three together.
       const Entry* lo = nullptr;
       const Entry* hi = nullptr;
       for (const char* f : {"compute/period", "compute/window", "compute/descending"}) {
+        const Entry* sweepLo = nullptr;
+        const Entry* sweepHi = nullptr;
         for (const Entry* e : Find(f, bars)) {
-          if (lo == nullptr || e->nsPerBar < lo->nsPerBar) lo = e;
-          if (hi == nullptr || e->nsPerBar > hi->nsPerBar) hi = e;
+          if (sweepLo == nullptr || e->nsPerBar < sweepLo->nsPerBar) sweepLo = e;
+          if (sweepHi == nullptr || e->nsPerBar > sweepHi->nsPerBar) sweepHi = e;
         }
+        if (sweepLo == nullptr) continue;
+        Print("  flat cost, %-18s at %8.0f bars: slowest/fastest %.2f (%s / %s)\n", f,
+              bars, sweepHi->nsPerBar / sweepLo->nsPerBar, sweepHi->args.c_str(),
+              sweepLo->args.c_str());
+        if (lo == nullptr || sweepLo->nsPerBar < lo->nsPerBar) lo = sweepLo;
+        if (hi == nullptr || sweepHi->nsPerBar > hi->nsPerBar) hi = sweepHi;
       }
       if (lo != nullptr)
-        Print("  flat cost at %8.0f bars: slowest/fastest %.2f (%s %s / %s %s)\n",
-                bars, hi->nsPerBar / lo->nsPerBar, hi->family.c_str(), hi->args.c_str(),
-                lo->family.c_str(), lo->args.c_str());
+        Print("  flat cost, all sweeps at %8.0f bars: slowest/fastest %.2f (%s %s / %s %s)\n",
+              bars, hi->nsPerBar / lo->nsPerBar, hi->family.c_str(), hi->args.c_str(),
+              lo->family.c_str(), lo->args.c_str());
       // Whole call against the engine run alone.
       for (const char* g : {"tiers", "signals", "prevday", "levels"}) {
         const auto call = Find(std::string("call/") + g, bars);
