@@ -21,17 +21,14 @@ void FillSeriesArrays(const BarSeries& series,
   float* __restrict averageVolume = arrays.averageVolume;
   float* __restrict prevHigh = arrays.prevDayHigh;
   float* __restrict prevLow = arrays.prevDayLow;
-  RollingMeanSteps mean(series.volume, parameters.volumePeriod);
   PreviousDaySteps days(series);
-  averageVolume[0] = mean.Next(0);
-  prevHigh[0] = days.high();
-  prevLow[0] = days.low();
-  for (int32_t i = 1; i < n; ++i) {
-    averageVolume[i] = mean.Next(i);
-    days.Next(i);
-    prevHigh[i] = days.high();
-    prevLow[i] = days.low();
-  }
+  ForEachRollingMean(series.volume, n, parameters.volumePeriod,
+                     [&](int32_t i, float mean) {
+                       averageVolume[i] = mean;
+                       days.Next(i);
+                       prevHigh[i] = days.high();
+                       prevLow[i] = days.low();
+                     });
 }
 
 }  // namespace

@@ -23,16 +23,17 @@ void PreviousDayRange(const BarSeries& series, float* prevHigh,
                       float* prevLow) noexcept;
 
 // PreviousDayRange one bar at a time, for loops that do other per-bar work
-// beside it. The constructor takes bar 0 (whose levels are NoPreviousDay);
-// Next(i) is then called for i = 1, 2, ... in order and leaves bar i's
-// levels in high() and low(). The carried range is known when a day
+// beside it: Next(i) is called for i = 0, 1, 2, ... in order and leaves bar
+// i's levels in high() and low(). The carried range is known when a day
 // begins, so each bar's levels are ready as it is scanned.
 class PreviousDaySteps {
  public:
+  // Bar 0 begins a day: the state before it has a key unlike bar 0's (in
+  // bits and rounded) and NoPreviousDay as the range to carry.
   explicit PreviousDaySteps(const BarSeries& series)
       : high_(series.high), low_(series.low), dayKey_(series.dayKey),
-        dayHigh_(series.high[0]), dayLow_(series.low[0]),
-        key_(RoundHalfAway(series.dayKey[0])), keyBits_(Bits(series.dayKey[0])) {}
+        key_(RoundHalfAway(series.dayKey[0]) ^ 1),
+        keyBits_(~Bits(series.dayKey[0])) {}
 
   void Next(int32_t i) {
     // Bars of one day mostly repeat their key's bits, which round alike:
@@ -72,8 +73,8 @@ class PreviousDaySteps {
   const float* dayKey_;
   float carriedHigh_ = NoPreviousDay;  // the range of the day before
   float carriedLow_ = NoPreviousDay;
-  float dayHigh_;  // the range of the current day so far
-  float dayLow_;
+  float dayHigh_ = NoPreviousDay;  // the range of the current day so far
+  float dayLow_ = NoPreviousDay;
   int32_t key_;       // the current day's rounded key
   uint32_t keyBits_;  // the bits of the last bar's key
 };

@@ -6,8 +6,10 @@ namespace orvik {
 
 void RollingMeanVolume(const float* volume, int32_t barCount,
                        int32_t volumePeriod, float* averageVolume) noexcept {
-  RollingMeanSteps mean(volume, volumePeriod);
-  for (int32_t i = 0; i < barCount; ++i) averageVolume[i] = mean.Next(i);
+  ForEachRollingMean(volume, barCount, volumePeriod,
+                     [averageVolume](int32_t i, float mean) {
+                       averageVolume[i] = mean;
+                     });
 }
 
 namespace {

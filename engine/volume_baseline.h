@@ -34,33 +34,32 @@ void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline,
                         const float* averageVolume,
                         float* volumeBaseline) noexcept;
 
-// RollingMeanVolume one bar at a time, for loops that do other per-bar
-// work beside it: Next(i) is called for i = 0, 1, 2, ... in order and
-// returns averageVolume[i]. The carried sum is the one serial chain of the
-// engine run; the loops around it fill its latency with their other work.
-class RollingMeanSteps {
- public:
-  RollingMeanSteps(const float* volume, int32_t volumePeriod)
-      : volume_(volume), period_(volumePeriod < 1 ? 1 : volumePeriod) {}
-  float Next(int32_t i) {
-    sum_ += static_cast<double>(volume_[i]);
-    if (i >= period_) {
-      sum_ -= static_cast<double>(volume_[i - period_]);
-    } else {
-      bars_ += 1.0;  // i + 1 while the window fills, exact
-    }
-    const float mean = static_cast<float>(sum_ / bars_);
-    return 1.0f > mean ? 1.0f : mean;  // lets a NaN through
-  }
-
- private:
-  const float* volume_;
-  int32_t period_;
+// RollingMeanVolume for loops that do other per-bar work beside it: calls
+// perBar(i, mean) for i = 0 to barCount - 1 in order, mean being
+// averageVolume[i]. The carried sum is the one serial chain of an engine
+// run; the work of perBar runs in its shadow. The sum is a plain local of
+// the loop, which compilers keep in a register as the destination of each
+// addition, as in a loop of its own: when the sum and a volume are both
+// NaN, x86 keeps the destination's payload, so this fixes a NaN mean's bits.
+template <typename PerBar>
+void ForEachRollingMean(const float* volume, int32_t barCount,
+                        int32_t volumePeriod, PerBar perBar) {
+  const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
   // Kept in double and carried, never re-summed: the add and the subtract
   // at the window edges are what fix the last bit of every mean.
-  double sum_ = 0.0;
-  double bars_ = 0.0;  // bars in the window: min(i + 1, P)
-};
+  double sum = 0.0;
+  double bars = 0.0;  // bars in the window, min(i + 1, P), counted exactly
+  for (int32_t i = 0; i < barCount; ++i) {
+    sum += static_cast<double>(volume[i]);
+    if (i >= period) {
+      sum -= static_cast<double>(volume[i - period]);
+    } else {
+      bars += 1.0;
+    }
+    const float mean = static_cast<float>(sum / bars);
+    perBar(i, 1.0f > mean ? 1.0f : mean);  // lets a NaN through
+  }
+}
 
 }  // namespace orvik
 
