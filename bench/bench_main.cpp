@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
