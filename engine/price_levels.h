@@ -25,9 +25,24 @@ inline float PositionQuantity(float riskAmount, float barRange) {
   return FloorFloat(riskAmount / barRange);
 }
 
-// floor((low + high) * 0.5), in single precision up to the floor.
+// a + b, and when both are NaN, a's NaN quieted: what the addition gives
+// with a as its first operand on x86. Written out because which NaN a plain
+// a + b passes on depends on the operand order the compiler picks, which
+// differs between optimisation levels and targets.
+inline float AddFirstNaNWins(float a, float b) {
+  uint32_t bits;
+  memcpy(&bits, &a, 4);
+  bits |= 0x00400000u;  // the quiet bit
+  float quietA;
+  memcpy(&quietA, &bits, 4);
+  return Select(a != a, quietA, a + b);
+}
+
+// floor((low + high) * 0.5), in single precision up to the floor. The only
+// level that adds two bar values: every other operation has a single NaN
+// source or a fixed operand order.
 inline float MidpointFloor(float high, float low) {
-  return FloorFloat((low + high) * 0.5f);
+  return FloorFloat(AddFirstNaNWins(low, high) * 0.5f);
 }
 
 // Writes output[0..barCount-1] for a mode from kZero to kS3 from high, low

@@ -108,6 +108,23 @@ TEST(PriceLevels, NotANumberRangeGivesNotANumber) {
   }
 }
 
+// Two NaNs with different payloads: each level carries the payload the
+// operations give in their written order (high - low passes high's, low +
+// high low's), quieted, whatever order the compiler chose.
+TEST(PriceLevels, TwoNaNsGiveTheWrittenOperandsPayload) {
+  const float highNaN = FloatFromBits(0x7FC0AAAAu);
+  const float lowNaN = FloatFromBits(0xFFC0BBBBu);
+  const float signalingHigh = FloatFromBits(0x7F80AAAAu);
+  for (float high : {highNaN, signalingHigh}) {
+    SCOPED_TRACE(testing::DescribeFloat(high));
+    for (OutputMode mode = kStopLoss; mode <= kS3; ++mode) {
+      SCOPED_TRACE(mode);
+      const bool fromLow = mode == kMid || mode >= kS1;
+      EXPECT_SAME_BITS(Level(high, lowNaN, 1000, mode), fromLow ? lowNaN : highNaN);
+    }
+  }
+}
+
 TEST(PriceLevels, OtherModesWriteNothing) {
   for (OutputMode mode : {kPrevDayLow, kTierCode, kLastMode + 1, -1, INT32_MIN}) {
     SCOPED_TRACE(mode);
