@@ -28,6 +28,13 @@ bool HasNaN(const float* values, int32_t count) {
   return nan != 0;
 }
 
+// The ring position `offset` places after `head` (offset < slots), without
+// forming head + offset, which would overflow int32_t in a ring of more
+// than 2^30 slots.
+inline int32_t RingAt(int32_t head, int32_t offset, int32_t slots) {
+  return offset < slots - head ? head + offset : offset - (slots - head);
+}
+
 // The queue as the steps state it, for windows that hold a NaN: a NaN
 // neither drops candidates nor is dropped from the back, which no fold
 // reproduces. Runs over bars start to end - 1 with a queue started empty at
@@ -52,14 +59,11 @@ void QueueMax(const float* values, int32_t start, int32_t from, int32_t end,
     // equals or exceeds. A NaN on either side stops the loop.
     const float v = values[i];
     while (size > 0) {
-      int32_t back = head + size - 1;
-      if (back >= slots) back -= slots;
+      const int32_t back = RingAt(head, size - 1, slots);
       if (!(v >= values[queue[back]])) break;
       --size;
     }
-    int32_t tail = head + size;
-    if (tail >= slots) tail -= slots;
-    queue[tail] = i;
+    queue[RingAt(head, size, slots)] = i;
     ++size;
     if (i >= from) output[i] = values[queue[head]];
   }
