@@ -11,9 +11,11 @@ namespace orvik {
 
 namespace {
 
-// averageVolume and the previous-day levels in one pass over the bars. The
-// rolling mean's carried sum is a serial chain of two additions per bar;
-// the day range runs in its shadow instead of in a pass of its own.
+// averageVolume and the previous-day levels. Where the window sums are
+// exact the mean is formed four bars at a time and the day range takes a
+// pass of its own; from the first bar where they may not be, the carried
+// sum is a serial chain of two additions per bar and the day range runs in
+// its shadow.
 void FillSeriesArrays(const BarSeries& series,
                       const EngineParameters& parameters,
                       const WorkingArrays& arrays) {
@@ -21,8 +23,15 @@ void FillSeriesArrays(const BarSeries& series,
   float* __restrict averageVolume = arrays.averageVolume;
   float* __restrict prevHigh = arrays.prevDayHigh;
   float* __restrict prevLow = arrays.prevDayLow;
+  const RollingMeanState exact = ExactRollingMeanPrefix(
+      series.volume, n, parameters.volumePeriod, averageVolume);
   PreviousDaySteps days(series);
-  ForEachRollingMean(series.volume, n, parameters.volumePeriod,
+  for (int32_t i = 0; i < exact.next; ++i) {
+    days.Next(i);
+    prevHigh[i] = days.high();
+    prevLow[i] = days.low();
+  }
+  ForEachRollingMean(series.volume, n, parameters.volumePeriod, exact,
                      [&](int32_t i, float mean) {
                        averageVolume[i] = mean;
                        days.Next(i);

@@ -6,7 +6,10 @@ namespace orvik {
 
 void RollingMeanVolume(const float* volume, int32_t barCount,
                        int32_t volumePeriod, float* averageVolume) noexcept {
-  ForEachRollingMean(volume, barCount, volumePeriod,
+  if (barCount < 1) return;
+  const RollingMeanState exact =
+      ExactRollingMeanPrefix(volume, barCount, volumePeriod, averageVolume);
+  ForEachRollingMean(volume, barCount, volumePeriod, exact,
                      [averageVolume](int32_t i, float mean) {
                        averageVolume[i] = mean;
                      });

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "engine/engine.h"
+#include "engine/exact_rolling_mean.h"
 
 namespace orvik {
 
@@ -14,7 +15,9 @@ namespace orvik {
 // mean is stored as it is). The window sum is one double carried from bar
 // to bar, one add and at most one subtract per bar, never summed afresh; so
 // a NaN volume poisons every later mean and an infinite one turns them NaN
-// once it leaves the window.
+// once it leaves the window. Where every window sum is exact (integer
+// volumes of moderate size) the sums are formed four bars at a time, which
+// gives the same bits; see ExactRollingMeanPrefix.
 // REQUIRES: volume and averageVolume hold barCount values.
 // barCount below 1: writes nothing. Cost: linear in barCount, whatever P.
 void RollingMeanVolume(const float* volume, int32_t barCount,
@@ -34,22 +37,25 @@ void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline,
                         const float* averageVolume,
                         float* volumeBaseline) noexcept;
 
-// RollingMeanVolume for loops that do other per-bar work beside it: calls
-// perBar(i, mean) for i = 0 to barCount - 1 in order, mean being
-// averageVolume[i]. The carried sum is the one serial chain of an engine
-// run; the work of perBar runs in its shadow. The sum is a plain local of
-// the loop, which compilers keep in a register as the destination of each
-// addition, as in a loop of its own: when the sum and a volume are both
-// NaN, x86 keeps the destination's payload, so this fixes a NaN mean's bits.
+// RollingMeanVolume for loops that do other per-bar work beside it, carried
+// on from start (the state ExactRollingMeanPrefix returns, or the one before
+// bar 0): calls perBar(i, mean) for i = start.next to barCount - 1 in order,
+// mean being averageVolume[i]. The carried sum is the one serial chain of an
+// engine run; the work of perBar runs in its shadow. The sum is a plain
+// local of the loop, which compilers keep in a register as the destination
+// of each addition, as in a loop of its own: when the sum and a volume are
+// both NaN, x86 keeps the destination's payload, so this fixes a NaN mean's
+// bits.
 template <typename PerBar>
 void ForEachRollingMean(const float* volume, int32_t barCount,
-                        int32_t volumePeriod, PerBar perBar) {
+                        int32_t volumePeriod, const RollingMeanState& start,
+                        PerBar perBar) {
   const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
   // Kept in double and carried, never re-summed: the add and the subtract
   // at the window edges are what fix the last bit of every mean.
-  double sum = 0.0;
-  double bars = 0.0;  // bars in the window, min(i + 1, P), counted exactly
-  for (int32_t i = 0; i < barCount; ++i) {
+  double sum = start.sum;
+  double bars = start.bars;  // bars in the window, min(i + 1, P), counted exactly
+  for (int32_t i = start.next; i < barCount; ++i) {
     sum += static_cast<double>(volume[i]);
     if (i >= period) {
       sum -= static_cast<double>(volume[i - period]);

@@ -1,0 +1,123 @@
+#include "engine/exact_rolling_mean.h"
+
+#include <emmintrin.h>
+
+namespace orvik {
+
+namespace {
+
+constexpr int32_t kBlock = 4;
+
+// Whether four volumes are integers of magnitude at most limit. False for
+// NaN and infinities. From 2^23 up a float has no fraction bits; below it
+// the cut toward zero is exact and gives the value back only for integers.
+inline bool BlockIsExact(__m128 x, __m128 limit) {
+  const __m128 magnitude =
+      _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  const __m128 inRange = _mm_cmple_ps(magnitude, limit);
+  const __m128 large = _mm_cmpge_ps(magnitude, _mm_set1_ps(8388608.0f));
+  const __m128 whole = _mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(x)), x);
+  return _mm_movemask_ps(_mm_and_ps(inRange, _mm_or_ps(whole, large))) == 0xF;
+}
+
+// The means of four bars whose sums change by d0..d3 (d01 = [d0, d1],
+// d23 = [d2, d3]) from *carry, the sum before the first of them; advances
+// *carry past the fourth. Each sum is exact, so forming it as the carry
+// plus a partial sum of the block gives the value the bar-by-bar chain
+// gives, and the carry takes one dependent addition per block.
+inline __m128 MeanBlock(__m128d d01, __m128d d23, __m128d bars01,
+                        __m128d bars23, __m128d* carry) {
+  const __m128d zero = _mm_setzero_pd();
+  const __m128d p01 = _mm_add_pd(d01, _mm_unpacklo_pd(zero, d01));  // [d0, d0+d1]
+  const __m128d p23 = _mm_add_pd(d23, _mm_unpacklo_pd(zero, d23));  // [d2, d2+d3]
+  const __m128d t01 = _mm_unpackhi_pd(p01, p01);
+  const __m128d s01 = _mm_add_pd(*carry, p01);
+  const __m128d s23 = _mm_add_pd(*carry, _mm_add_pd(t01, p23));
+  *carry = _mm_add_pd(*carry, _mm_add_pd(t01, _mm_unpackhi_pd(p23, p23)));
+  const __m128 mean = _mm_movelh_ps(_mm_cvtpd_ps(_mm_div_pd(s01, bars01)),
+                                    _mm_cvtpd_ps(_mm_div_pd(s23, bars23)));
+  // 1.0 > mean ? 1.0 : mean; the mean cannot be NaN here.
+  return _mm_max_ps(mean, _mm_set1_ps(1.0f));
+}
+
+inline __m128d Low(__m128 x) { return _mm_cvtps_pd(x); }
+inline __m128d High(__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x)); }
+
+}  // namespace
+
+double ExactVolumeLimit(int32_t windowBars) noexcept {
+  const double bars = static_cast<double>(windowBars < 1 ? 1 : windowBars) + 8.0;
+  double limit = 0x1p53;
+  while (limit * bars > 0x1p53) limit *= 0.5;
+  return limit;
+}
+
+RollingMeanState ExactRollingMeanPrefix(const float* volume, int32_t barCount,
+                                        int32_t volumePeriod,
+                                        float* averageVolume) noexcept {
+  const int32_t n = barCount;
+  const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
+  const __m128 limit = _mm_set1_ps(
+      static_cast<float>(ExactVolumeLimit(period < n ? period : n)));
+  __m128d carry = _mm_setzero_pd();
+  int32_t i = 0;
+  bool exact = true;
+
+  // Bars before the window fills: nothing leaves, the count grows by one.
+  __m128d count01 = _mm_set_pd(2.0, 1.0);
+  const __m128d two = _mm_set1_pd(2.0);
+  const __m128d four = _mm_set1_pd(4.0);
+  for (; i <= n - kBlock && i <= period - kBlock; i += kBlock) {
+    const __m128 x = _mm_loadu_ps(volume + i);
+    if (!BlockIsExact(x, limit)) {
+      exact = false;
+      break;
+    }
+    _mm_storeu_ps(averageVolume + i,
+                  MeanBlock(Low(x), High(x), count01,
+                            _mm_add_pd(count01, two), &carry));
+    count01 = _mm_add_pd(count01, four);
+  }
+
+  // The block in which the window fills, bar by bar.
+  if (exact && i < period && i <= n - kBlock) {
+    const __m128 x = _mm_loadu_ps(volume + i);
+    if (BlockIsExact(x, limit)) {
+      double sum = _mm_cvtsd_f64(carry);
+      for (int32_t j = i; j < i + kBlock; ++j) {
+        sum += static_cast<double>(volume[j]);
+        if (j >= period) sum -= static_cast<double>(volume[j - period]);
+        const double bars = j < period ? static_cast<double>(j) + 1.0
+                                       : static_cast<double>(period);
+        const float mean = static_cast<float>(sum / bars);
+        averageVolume[j] = 1.0f > mean ? 1.0f : mean;
+      }
+      carry = _mm_set1_pd(sum);
+      i += kBlock;
+    } else {
+      exact = false;
+    }
+  }
+
+  // Full windows: each bar's volume comes in and the one P bars back leaves.
+  if (exact) {
+    const __m128d bars = _mm_set1_pd(static_cast<double>(period));
+    for (; i <= n - kBlock; i += kBlock) {
+      const __m128 x = _mm_loadu_ps(volume + i);
+      if (!BlockIsExact(x, limit)) break;
+      const __m128 old = _mm_loadu_ps(volume + (i - period));
+      _mm_storeu_ps(averageVolume + i,
+                    MeanBlock(_mm_sub_pd(Low(x), Low(old)),
+                              _mm_sub_pd(High(x), High(old)), bars, bars,
+                              &carry));
+    }
+  }
+
+  RollingMeanState state;
+  state.next = i;
+  state.sum = _mm_cvtsd_f64(carry);
+  state.bars = static_cast<double>(i < period ? i : period);
+  return state;
+}
+
+}  // namespace orvik
