@@ -1,5 +1,6 @@
 #include "host_emulator/host_emulator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -181,21 +182,34 @@ bool CallRecord::ReturnedHostRecord() const {
 CallRecord CallFormula(FormulaFunction fn, int32_t argCount,
                        const FormulaValue* args, const CallSetup& setup) {
   CallRecord record;
-  const int64_t capacity =
+  const size_t capacity = static_cast<size_t>(
       setup.resultCapacity >= 0 ? setup.resultCapacity
-                                : (setup.barCount > 0 ? setup.barCount : 0);
-  std::vector<float> buffer(static_cast<size_t>(capacity) + kGuardValues, GuardValue());
-  for (int64_t i = 0; i < capacity; ++i) buffer[static_cast<size_t>(i)] = setup.prefill;
+                                : (setup.barCount > 0 ? setup.barCount : 0));
+  std::vector<float> fresh;
+  std::vector<float>& buffer = setup.keptResult != nullptr ? *setup.keptResult : fresh;
+  if (setup.keptResult == nullptr) {
+    fresh.assign(capacity + kGuardValues, GuardValue());
+  } else {
+    buffer.resize(capacity + kGuardValues);
+    std::fill(buffer.begin() + static_cast<ptrdiff_t>(capacity), buffer.end(), GuardValue());
+  }
+  if (setup.prefillAndCopy) {
+    std::fill(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(capacity), setup.prefill);
+  }
   CallContext context{&setup, &buffer, &record};
   CallContext* outer = tCall;
   tCall = &context;
   record.returned = fn(argCount, args);
   tCall = outer;
-  for (size_t i = static_cast<size_t>(capacity); i < buffer.size(); ++i) {
+  for (size_t i = capacity; i < buffer.size(); ++i) {
     if (Bits(buffer[i]) != kGuardBits) record.guardsIntact = false;
   }
-  buffer.resize(static_cast<size_t>(capacity));
-  record.values = std::move(buffer);  // keeps the storage the records point at
+  if (setup.keptResult == nullptr) {
+    fresh.resize(capacity);
+    record.values = std::move(fresh);  // keeps the storage the records point at
+  } else if (setup.prefillAndCopy) {
+    record.values.assign(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(capacity));
+  }
   return record;
 }
 

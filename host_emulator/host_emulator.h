@@ -75,13 +75,25 @@ struct CallSetup {
   int32_t resultKind = kValueArray;  // kind of AllocateArrayResult's record
   bool nullResultArray = false;      // hand out an Array record without array
   float prefill = 12345.0f;          // what the result holds before the call
+  // A result array the host keeps across calls, as a charting host keeps
+  // its own arrays. Null: every call allocates a fresh one. Set: the call
+  // resizes *keptResult to capacity + kGuardValues (which allocates only
+  // the first time, or when it grows) and hands its storage out instead.
+  // One kept array serves one call at a time.
+  std::vector<float>* keptResult = nullptr;
+  // False: the first capacity values are not prefilled before the call and,
+  // with keptResult, not copied into CallRecord::values either (the result
+  // is read from *keptResult). The guards after them are written and
+  // checked all the same.
+  bool prefillAndCopy = true;
 };
 
 // What one formula call did.
 struct CallRecord {
   FormulaValue returned{};        // the function's result record
   FormulaValue allocated{};       // what AllocateArrayResult handed out
-  std::vector<float> values;      // the result array after the call (capacity values)
+  std::vector<float> values;      // the result array after the call (capacity values;
+                                  // empty when it stays in a kept array uncopied)
   bool guardsIntact = true;       // nothing written past the capacity
   int queryBarCountCalls = 0;
   int allocateCalls = 0;
