@@ -39,8 +39,9 @@ const FunctionEntry& PluginSession::Find(std::string_view name) const {
                      " has " + FunctionNames(table_));
 }
 
-std::vector<float> PluginSession::Call(const FunctionEntry& row, const host::Bars& bars,
-                                       const std::vector<float>& numbers) const {
+host::CallRecord PluginSession::CallChecked(const FunctionEntry& row, const host::Bars& bars,
+                                            const std::vector<float>& numbers,
+                                            std::vector<float>* keptResult) const {
   const std::string name = row.name != nullptr ? row.name : "(unnamed)";
   if (row.function == nullptr) throw CommandError(name + ": the table row has no function");
   if (bars.open.empty()) throw CommandError(name + ": no bars to run over");
@@ -50,13 +51,26 @@ std::vector<float> PluginSession::Call(const FunctionEntry& row, const host::Bar
   const std::vector<FormulaValue> args = bars.Args(numbers);
   host::CallSetup setup;
   setup.barCount = bars.size();
+  setup.keptResult = keptResult;
+  setup.prefillAndCopy = keptResult == nullptr;
   host::CallRecord record = host::CallFormula(
       row.function, static_cast<int32_t>(args.size()), args.data(), setup);
   if (!record.guardsIntact) throw CommandError(name + " wrote past the end of its result");
   if (!record.ReturnedHostRecord()) {
     throw CommandError(name + " did not return the result array the host gave it");
   }
-  return std::move(record.values);
+  return record;
+}
+
+std::vector<float> PluginSession::Call(const FunctionEntry& row, const host::Bars& bars,
+                                       const std::vector<float>& numbers) const {
+  return std::move(CallChecked(row, bars, numbers, nullptr).values);
+}
+
+void PluginSession::CallInto(const FunctionEntry& row, const host::Bars& bars,
+                             const std::vector<float>& numbers,
+                             std::vector<float>* result) const {
+  CallChecked(row, bars, numbers, result);
 }
 
 std::string FunctionNames(const std::vector<FunctionEntry>& table) {

@@ -45,7 +45,20 @@ class PluginSession {
   std::vector<float> Call(const FunctionEntry& row, const host::Bars& bars,
                           const std::vector<float>& numbers) const;
 
+  // The same call, but into *result, an array the caller keeps across calls
+  // as a host keeps its own: it is sized on the first call and reused after,
+  // neither prefilled nor copied out, and afterwards its first bars.size()
+  // values are the result (the guard values follow). Throws as Call does.
+  // One kept array serves one call at a time.
+  void CallInto(const FunctionEntry& row, const host::Bars& bars,
+                const std::vector<float>& numbers, std::vector<float>* result) const;
+
  private:
+  host::CallRecord CallChecked(const FunctionEntry& row, const host::Bars& bars,
+                               const std::vector<float>& numbers,
+                               std::vector<float>* keptResult) const;
+
+
   host::PluginLibrary library_;
   HostServices services_{};
   PluginDescriptor descriptor_{};
