@@ -1,9 +1,11 @@
 // Times each function through the loaded library on a synthetic series, so
 // that any build (the Windows one under wine too) can be measured the same
-// way.
+// way. One call per function warms up first; the median of the timed calls
+// is shown.
 #include <algorithm>
 #include <chrono>
 #include <ostream>
+#include <vector>
 
 #include "tools/orvik/commands.h"
 #include "tools/orvik/function_catalog.h"
@@ -29,13 +31,18 @@ void CommandBench(const BenchOptions& options, std::ostream& out) {
   t.AddColumn("M bars/s", TextTable::kRight);
   double total = 0.0;
   const ArgumentValues defaults;
+  // The result array is the host's: it keeps it across calls, as a charting
+  // host keeps its own arrays, so that the figures are the plug-in's part
+  // of a call and not the host's allocation of fresh pages for every one.
+  std::vector<float> result;
   for (const FunctionEntry& row : session.table()) {
     const std::string name = row.name != nullptr ? row.name : "(unnamed)";
     const std::vector<float> numbers = NumbersFor(name, defaults);
+    session.CallInto(row, bars.bars, numbers, &result);  // warm-up, not timed
     std::vector<double> seconds;
     for (int64_t r = 0; r < options.repetitions; ++r) {
       const auto start = std::chrono::steady_clock::now();
-      const std::vector<float> values = session.Call(row, bars.bars, numbers);
+      session.CallInto(row, bars.bars, numbers, &result);
       const auto stop = std::chrono::steady_clock::now();
       seconds.push_back(std::chrono::duration<double>(stop - start).count());
     }
@@ -48,7 +55,8 @@ void CommandBench(const BenchOptions& options, std::ostream& out) {
   t.AddRow({"all functions", "", FormatFixed(total * 1e3, 3), FormatFixed(total * 1e9 / n, 2),
             FormatFixed(n / total / 1e6, 2)});
   out << t.Render()
-      << "\nEach call includes the emulated host's result array (allocation, guard check).\n";
+      << "\nEach call includes the plug-in's clearing, binding, decoding, working storage and "
+         "run; the host's result array is kept across calls, as a host keeps its own.\n";
 }
 
 }  // namespace orvik::cli
