@@ -26,11 +26,7 @@ void FillSeriesArrays(const BarSeries& series,
   const RollingMeanState exact = ExactRollingMeanPrefix(
       series.volume, n, parameters.volumePeriod, averageVolume);
   PreviousDaySteps days(series);
-  for (int32_t i = 0; i < exact.next; ++i) {
-    days.Next(i);
-    prevHigh[i] = days.high();
-    prevLow[i] = days.low();
-  }
+  StepPreviousDays(days, 0, exact.next, prevHigh, prevLow);
   ForEachRollingMean(series.volume, n, parameters.volumePeriod, exact,
                      [&](int32_t i, float mean) {
                        averageVolume[i] = mean;

@@ -7,11 +7,7 @@ void PreviousDayRange(const BarSeries& series, float* prevHigh,
   const int32_t n = series.barCount;
   if (prevHigh == nullptr || prevLow == nullptr || n < 1) return;
   PreviousDaySteps days(series);
-  for (int32_t i = 0; i < n; ++i) {
-    days.Next(i);
-    prevHigh[i] = days.high();
-    prevLow[i] = days.low();
-  }
+  StepPreviousDays(days, 0, n, prevHigh, prevLow);
 }
 
 }  // namespace orvik

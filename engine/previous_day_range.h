@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <emmintrin.h>
+
 #include "engine/bar_math.h"
 #include "engine/engine.h"
 
@@ -58,6 +60,35 @@ class PreviousDaySteps {
       dayLow_ = l < dayLow_ ? l : dayLow_;
     }
   }
+  // Bars i to i + 3 at once, when their keys repeat the bits of the last
+  // bar's key, so that no day begins among them: leaves the state as
+  // Next(i) to Next(i + 3) would and returns true. Otherwise changes
+  // nothing and returns false. REQUIRES: the bars up to i - 1 were stepped.
+  bool NextFourOfOneDay(int32_t i) {
+    const __m128i keys =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(dayKey_ + i));
+    const __m128i same =
+        _mm_cmpeq_epi32(keys, _mm_set1_epi32(static_cast<int32_t>(keyBits_)));
+    if (_mm_movemask_epi8(same) != 0xFFFF) return false;
+    // The day's high is a fold of h > high ? h : high, in bar order: the
+    // first of equal values stays, a NaN high is passed over. Over the four
+    // bars it is folded pairwise, each later value compared against the
+    // earlier one, and a NaN taken as -inf, which can never be taken either.
+    __m128 h = _mm_loadu_ps(high_ + i);
+    __m128 l = _mm_loadu_ps(low_ + i);
+    h = Ordered(h, _mm_set1_ps(-__builtin_inff()));
+    l = Ordered(l, _mm_set1_ps(__builtin_inff()));
+    // [x1 > x0 ? x1 : x0, -, x3 > x2 ? x3 : x2, -], then the later pair
+    // against the earlier.
+    const __m128 h2 = _mm_max_ps(Swap(h), h);
+    const __m128 l2 = _mm_min_ps(Swap(l), l);
+    const __m128 h4 = _mm_max_ps(_mm_movehl_ps(h2, h2), h2);
+    const __m128 l4 = _mm_min_ps(_mm_movehl_ps(l2, l2), l2);
+    dayHigh_ = _mm_cvtss_f32(_mm_max_ss(h4, _mm_set_ss(dayHigh_)));
+    dayLow_ = _mm_cvtss_f32(_mm_min_ss(l4, _mm_set_ss(dayLow_)));
+    return true;
+  }
+
   float high() const { return carriedHigh_; }
   float low() const { return carriedLow_; }
 
@@ -66,6 +97,17 @@ class PreviousDaySteps {
     uint32_t b;
     memcpy(&b, &f, sizeof b);
     return b;
+  }
+
+  // x where it is a number, otherwise instead.
+  static __m128 Ordered(__m128 x, __m128 instead) {
+    const __m128 number = _mm_cmpord_ps(x, x);
+    return _mm_or_ps(_mm_and_ps(number, x), _mm_andnot_ps(number, instead));
+  }
+  // [x1 x0 x3 x2]
+  static __m128 Swap(__m128 x) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x),
+                                              _MM_SHUFFLE(2, 3, 0, 1)));
   }
 
   const float* high_;
@@ -78,6 +120,31 @@ class PreviousDaySteps {
   int32_t key_;       // the current day's rounded key
   uint32_t keyBits_;  // the bits of the last bar's key
 };
+
+// Steps days over bars begin to end - 1 and writes each bar's levels to
+// prevHigh[i] and prevLow[i], four bars at a time where no day begins.
+// REQUIRES: days has stepped the bars before begin; end <= barCount.
+inline void StepPreviousDays(PreviousDaySteps& days, int32_t begin,
+                             int32_t end, float* prevHigh, float* prevLow) {
+  int32_t i = begin;
+  for (; i + 4 <= end; i += 4) {
+    if (days.NextFourOfOneDay(i)) {
+      _mm_storeu_ps(prevHigh + i, _mm_set1_ps(days.high()));
+      _mm_storeu_ps(prevLow + i, _mm_set1_ps(days.low()));
+      continue;
+    }
+    for (int32_t j = i; j < i + 4; ++j) {
+      days.Next(j);
+      prevHigh[j] = days.high();
+      prevLow[j] = days.low();
+    }
+  }
+  for (; i < end; ++i) {
+    days.Next(i);
+    prevHigh[i] = days.high();
+    prevLow[i] = days.low();
+  }
+}
 
 }  // namespace orvik
 
