@@ -113,28 +113,37 @@ TEST(PreviousDayRange, MissingOutputOrNoBarsWritesNothing) {
   for (float v : {high[0], high[1], low[0], low[1]}) EXPECT_SAME_BITS(v, kUnwritten);
 }
 
-// The one-pass version against the literal scan-then-fill model.
+// The one-pass version against the literal scan-then-fill model. Days are
+// long now and then, with keys that repeat their bits, so that runs of bars
+// of one day are also taken four at a time.
 TEST(PreviousDayRange, MatchesTheScanAndFillModelOnRandomSeries) {
   Rng rng(424242);
   const std::vector<float> kPrices = {9, 10, 11, 12, -0.0f, 0.0f, kInf, -kInf,
                                       NoPreviousDay};
   const std::vector<float> kJitter = {0, 0.4f, -0.4f, 0.49f, 0.5f, -0.5f};
   for (int series = 0; series < 3000; ++series) {
-    const int32_t n = 1 + static_cast<int32_t>(rng.Below(60));
+    const int32_t n = 1 + static_cast<int32_t>(rng.Below(120));
     const uint32_t nanPercent = rng.Pick(std::vector<uint32_t>{0, 0, 5, 20});
-    const uint32_t newDayPercent = rng.Pick(std::vector<uint32_t>{5, 20, 50, 100});
+    const uint32_t newDayPercent = rng.Pick(std::vector<uint32_t>{2, 5, 20, 50, 100});
+    // Some series hold mostly zeros of both signs, where which of two
+    // equal values a day keeps shows in the bits.
+    const bool zeros = rng.Percent(20);
+    const uint32_t jitterPercent = rng.Pick(std::vector<uint32_t>{0, 10, 100});
     Bars bars;
     float day = static_cast<float>(static_cast<int32_t>(rng.Below(7)) - 3);
     for (int32_t i = 0; i < n; ++i) {
-      auto price = [&] {
+      // below: the one value that is not a zero, lower than both for highs
+      // and higher for lows, so that a day's range can move onto a zero.
+      auto price = [&](float below) {
         if (rng.Percent(nanPercent)) return kNaN;
+        if (zeros) return rng.Pick(std::vector<float>{-0.0f, 0.0f, below});
         return rng.Percent(60) ? rng.Pick(kPrices) : rng.Uniform(5, 15);
       };
       if (rng.Percent(newDayPercent)) day += rng.Percent(75) ? 1.0f : -1.0f;
-      float key = day + rng.Pick(kJitter);
+      float key = rng.Percent(jitterPercent) ? day + rng.Pick(kJitter) : day;
       if (rng.Percent(3)) key = rng.Percent(50) ? kNaN : -3e9f;
-      const float h = price();
-      const float l = price();
+      const float h = price(-1.0f);
+      const float l = price(1.0f);
       bars.Add(0, h, l, 0, 0, 0, key);
     }
     SCOPED_TRACE(::testing::Message() << "series " << series << ", " << n << " bars");
