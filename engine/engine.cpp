@@ -15,8 +15,9 @@ namespace {
 // exact the mean is formed four bars at a time and the day range takes a
 // pass of its own; from the first bar where they may not be, the carried
 // sum is a serial chain of two additions per bar and the day range runs in
-// its shadow.
-void FillSeriesArrays(const BarSeries& series,
+// its shadow. Returns the number of leading bars whose volume is known to be
+// a number.
+int32_t FillSeriesArrays(const BarSeries& series,
                       const EngineParameters& parameters,
                       const WorkingArrays& arrays) {
   const int32_t n = series.barCount;
@@ -34,6 +35,7 @@ void FillSeriesArrays(const BarSeries& series,
                        prevHigh[i] = days.high();
                        prevLow[i] = days.low();
                      });
+  return exact.next;
 }
 
 }  // namespace
@@ -57,7 +59,7 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
     }
     return;
   }
-  FillSeriesArrays(series, parameters, arrays);
+  const int32_t numberVolumes = FillSeriesArrays(series, parameters, arrays);
   WorkingArrays view = arrays;
   if (parameters.anchorBaseline != 0) {
     FillVolumeBaseline(series, true, arrays.averageVolume,
@@ -68,7 +70,7 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
     view.volumeBaseline = arrays.averageVolume;
   }
   RollingWindowMax(series.volume, series.barCount, parameters.peakWindow,
-                   arrays.volumePeak, arrays.peakQueue);
+                   arrays.volumePeak, arrays.peakQueue, numberVolumes);
   WriteClassifiedOutputs(series, parameters, view, mode, output);
 }
 

@@ -252,6 +252,12 @@ int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
 
 void RollingWindowMax(const float* values, int32_t count, int32_t window,
                       float* output, int32_t* queue) noexcept {
+  RollingWindowMax(values, count, window, output, queue, 0);
+}
+
+void RollingWindowMax(const float* values, int32_t count, int32_t window,
+                      float* output, int32_t* queue,
+                      int32_t knownNumbers) noexcept {
   if (values == nullptr || output == nullptr || queue == nullptr || count < 1)
     return;
   const int32_t w = window < 1 ? 1 : window;
@@ -270,7 +276,9 @@ void RollingWindowMax(const float* values, int32_t count, int32_t window,
     // min(W, count) slots whenever a second block exists.
     BlockMax(values, count, w, output, queue);
   }
-  if (HasNaN(values, count)) RequeueNaNWindows(values, count, w, slots, output, queue);
+  const int32_t known = knownNumbers < count ? knownNumbers : count;
+  if (HasNaN(values + known, count - known))
+    RequeueNaNWindows(values, count, w, slots, output, queue);
 }
 
 void RollingWindowMax(const float* values, int32_t count, int32_t window,

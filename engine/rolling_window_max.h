@@ -26,6 +26,13 @@ int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept;
 void RollingWindowMax(const float* values, int32_t count, int32_t window,
                       float* output, int32_t* queue) noexcept;
 
+// The same, for a caller that has already checked that values[0] to
+// values[knownNumbers - 1] hold no NaN: only the rest is scanned for one.
+// REQUIRES: as above, and 0 <= knownNumbers.
+void RollingWindowMax(const float* values, int32_t count, int32_t window,
+                      float* output, int32_t* queue,
+                      int32_t knownNumbers) noexcept;
+
 // The same, with a queue of its own (min(W, count) indices, freed before
 // it returns). When that storage cannot be obtained: writes nothing.
 void RollingWindowMax(const float* values, int32_t count, int32_t window,
