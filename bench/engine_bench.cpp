@@ -235,6 +235,8 @@ void RegisterEngineBenchmarks() {
       bm::RegisterBenchmark("compute/descending", ComputeWindow, Shape::kDescending);
   auto* nanVolume =
       bm::RegisterBenchmark("compute/nan-volume", ComputeWindow, Shape::kNanVolume);
+  auto* fractionalVolume = bm::RegisterBenchmark("compute/fractional-volume", ComputeWindow,
+                                                 Shape::kFractionalVolume);
   for (int64_t n : {int64_t{10000}, int64_t{1000000}}) {
     for (int64_t w : kWindows) {
       period->Args({w, n});
@@ -242,11 +244,13 @@ void RegisterEngineBenchmarks() {
       falling->Args({w, n});
     }
     nanVolume->Args({3, n});
+    fractionalVolume->Args({3, n});
   }
   period->ArgNames({"period", "bars"});
   window->ArgNames({"window", "bars"});
   falling->ArgNames({"window", "bars"});
   nanVolume->ArgNames({"window", "bars"});
+  fractionalVolume->ArgNames({"window", "bars"});
 
   // Obtaining the storage, and the whole run.
   AtEveryCount("storage/acquire", [](bm::State& s) { Storage(s, false); });

@@ -75,6 +75,10 @@ SyntheticSeries Build(Shape shape, int32_t bars) {
     for (size_t i = 0; i < n; ++i) s.volume[i] = static_cast<float>(n - i);
   } else if (shape == Shape::kNanVolume) {
     s.volume[n / 10] = nan;
+  } else if (shape == Shape::kFractionalVolume) {
+    // Not whole numbers: the window sums are then one addition after
+    // another throughout, never four bars at a time.
+    for (size_t i = 0; i < n; ++i) s.volume[i] += 0.25f;
   }
   return s;
 }

@@ -17,6 +17,7 @@ enum class Shape {
   kIntraday,    // the ordinary series described above
   kDescending,  // the same prices and times, volume strictly falling
   kNanVolume,   // the ordinary series with one NaN volume at 10% of the bars
+  kFractionalVolume,  // the ordinary series with volumes in quarter units
 };
 
 // The seven arrays of one series and a BarSeries view of them.
