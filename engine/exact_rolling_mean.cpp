@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "engine/volume_baseline.h"
+
 namespace orvik {
 
 namespace {
@@ -81,18 +83,17 @@ RollingMeanState ExactRollingMeanPrefix(const float* volume, int32_t barCount,
 
   // The block in which the window fills, bar by bar.
   if (exact && i < period && i <= n - kBlock) {
-    const __m128 x = _mm_loadu_ps(volume + i);
-    if (BlockIsExact(x, limit)) {
-      double sum = _mm_cvtsd_f64(carry);
-      for (int32_t j = i; j < i + kBlock; ++j) {
-        sum += static_cast<double>(volume[j]);
-        if (j >= period) sum -= static_cast<double>(volume[j - period]);
-        const double bars = j < period ? static_cast<double>(j) + 1.0
-                                       : static_cast<double>(period);
-        const float mean = static_cast<float>(sum / bars);
-        averageVolume[j] = 1.0f > mean ? 1.0f : mean;
-      }
-      carry = _mm_set1_pd(sum);
+    if (BlockIsExact(_mm_loadu_ps(volume + i), limit)) {
+      RollingMeanState state;
+      state.next = i;
+      state.sum = _mm_cvtsd_f64(carry);
+      state.bars = static_cast<double>(i);
+      const RollingMeanState after =
+          ForEachRollingMean(volume, i + kBlock, period, state,
+                             [averageVolume](int32_t j, float mean) {
+                               averageVolume[j] = mean;
+                             });
+      carry = _mm_set1_pd(after.sum);
       i += kBlock;
     } else {
       exact = false;

@@ -40,14 +40,14 @@ void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline,
 // RollingMeanVolume for loops that do other per-bar work beside it, carried
 // on from start (the state ExactRollingMeanPrefix returns, or the one before
 // bar 0): calls perBar(i, mean) for i = start.next to barCount - 1 in order,
-// mean being averageVolume[i]. The carried sum is the one serial chain of an
-// engine run; the work of perBar runs in its shadow. The sum is a plain
-// local of the loop, which compilers keep in a register as the destination
-// of each addition, as in a loop of its own: when the sum and a volume are
-// both NaN, x86 keeps the destination's payload, so this fixes a NaN mean's
-// bits.
+// mean being averageVolume[i], and returns the state after the last bar.
+// The carried sum is the one serial chain of an engine run; the work of
+// perBar runs in its shadow. The sum is a plain local of the loop, which
+// compilers keep in a register as the destination of each addition, as in
+// a loop of its own: when the sum and a volume are both NaN, x86 keeps the
+// destination's payload, so this fixes a NaN mean's bits.
 template <typename PerBar>
-void ForEachRollingMean(const float* volume, int32_t barCount,
+RollingMeanState ForEachRollingMean(const float* volume, int32_t barCount,
                         int32_t volumePeriod, const RollingMeanState& start,
                         PerBar perBar) {
   const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
@@ -65,6 +65,11 @@ void ForEachRollingMean(const float* volume, int32_t barCount,
     const float mean = static_cast<float>(sum / bars);
     perBar(i, 1.0f > mean ? 1.0f : mean);  // lets a NaN through
   }
+  RollingMeanState end;
+  end.next = start.next > barCount ? start.next : barCount;
+  end.sum = sum;
+  end.bars = bars;
+  return end;
 }
 
 }  // namespace orvik
