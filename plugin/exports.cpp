@@ -1,5 +1,5 @@
-// The five exports and the process-attach hook: the library's face towards
-// the host. Every export is cdecl and noexcept and checks its pointer first.
+// The five exports and the process-attach hook. Their contracts are on the
+// declarations in host_records.h.
 #include <string.h>
 
 #include "plugin/formula_functions.h"
@@ -12,8 +12,6 @@
 
 namespace orvik {
 namespace {
-
-HostServices gSiteServices;  // zero-initialised at load: both slots empty
 
 constexpr int32_t kDescriptorSize = 152;
 constexpr int32_t kPluginKind = 1;
@@ -32,20 +30,11 @@ void CopyName(char (&field)[64], const char* text) {
 }
 
 }  // namespace
-
-const HostServices& SiteServices() noexcept { return gSiteServices; }
-
-void StoreSiteServices(const HostServices& services) noexcept {
-  memcpy(&gSiteServices, &services, sizeof(HostServices));
-}
-
 }  // namespace orvik
 
 extern "C" {
 
-// Fills all 152 bytes of *descriptor; reads none of them.
-// Null: returns 0, writes nothing.
-ORVIK_EXPORT int32_t ORVIK_CDECL GetPluginInfo(PluginDescriptor* descriptor) noexcept {
+int32_t ORVIK_CDECL GetPluginInfo(PluginDescriptor* descriptor) noexcept {
   if (descriptor == nullptr) return 0;
   memset(descriptor, 0, sizeof(PluginDescriptor));
   descriptor->size = orvik::kDescriptorSize;
@@ -59,26 +48,21 @@ ORVIK_EXPORT int32_t ORVIK_CDECL GetPluginInfo(PluginDescriptor* descriptor) noe
   return 1;
 }
 
-// Serves as both Init and Release: nothing to set up or tear down.
-ORVIK_EXPORT int32_t ORVIK_CDECL Init(void) noexcept { return 1; }
+int32_t ORVIK_CDECL Init(void) noexcept { return 1; }
 
 #if !defined(_WIN32)
 // On ELF the second name is an alias of the same function; on Windows the
 // .def file exports Init under both names.
-ORVIK_EXPORT int32_t ORVIK_CDECL Release(void) noexcept __attribute__((alias("Init")));
+int32_t ORVIK_CDECL Release(void) noexcept __attribute__((alias("Init")));
 #endif
 
-// Copies the host's whole record, whatever its size word says.
-// Null: returns 0, keeps the copy it had.
-ORVIK_EXPORT int32_t ORVIK_CDECL SetSiteInterface(const HostServices* services) noexcept {
+int32_t ORVIK_CDECL SetSiteInterface(const HostServices* services) noexcept {
   if (services == nullptr) return 0;
   orvik::StoreSiteServices(*services);
   return 1;
 }
 
-// Stores the address of the first of the 26 table rows in *rows and
-// returns 26. Null: returns 0, stores nothing.
-ORVIK_EXPORT int32_t ORVIK_CDECL GetFunctionTable(const FunctionEntry** rows) noexcept {
+int32_t ORVIK_CDECL GetFunctionTable(const FunctionEntry** rows) noexcept {
   if (rows == nullptr) return 0;
   *rows = orvik::FunctionTable();
   return orvik::kFunctionCount;

@@ -6,13 +6,6 @@
 
 #include "plugin/host_records.h"
 
-// Marks the five exports. On Windows the .def file names them instead.
-#if defined(_WIN32)
-#define ORVIK_EXPORT
-#else
-#define ORVIK_EXPORT __attribute__((visibility("default")))
-#endif
-
 namespace orvik {
 
 constexpr int32_t kFunctionCount = 26;

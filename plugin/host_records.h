@@ -1,7 +1,7 @@
-/* Records exchanged with the charting host, and the signatures of the five
- * exports and of a formula function. This header is plain C and needs only
- * <stdint.h>: it is the one header a host, the host emulator or a fuzzer
- * includes.
+/* Records exchanged with the charting host, the signature of a formula
+ * function, and the five exports with their contracts. This header is plain
+ * C and needs only <stdint.h>: it is the one header a host, the host
+ * emulator or a fuzzer includes.
  *
  * Layout on 32-bit builds (little-endian, 4-byte integers and pointers,
  * no padding anywhere), pinned by the static assertions at the end:
@@ -21,6 +21,16 @@
  * 8 bytes, FormulaValue is 16 bytes (kind, 4 bytes of padding, payload),
  * HostServices is the 32-bit size word followed by nine pointer-sized
  * call-back slots. No host outside this project sees those layouts.
+ *
+ * Threads. The library starts no threads, takes no locks and uses no
+ * atomic operations; its only state is its copy of HostServices. Formula
+ * calls may run on several host threads at once, each with its own result
+ * array, as long as the host's call-backs answer for the formula call in
+ * progress on the calling thread. SetSiteInterface writes the copy with
+ * plain stores while formula calls read it, so it must not overlap any
+ * formula call: the host calls it before formula calls begin. The other
+ * four exports touch no shared data and may be called from any thread at
+ * any time.
  */
 #ifndef ORVIK_PLUGIN_HOST_RECORDS_H_
 #define ORVIK_PLUGIN_HOST_RECORDS_H_
@@ -33,6 +43,23 @@
 #define ORVIK_CDECL __cdecl
 #else
 #define ORVIK_CDECL
+#endif
+
+/* Marks the five exports. On Windows the .def file names them, so the mark
+ * is empty; on ELF it gives them default visibility in a library built with
+ * hidden visibility. */
+#if defined(_WIN32)
+#define ORVIK_EXPORT
+#else
+#define ORVIK_EXPORT __attribute__((visibility("default")))
+#endif
+
+/* No C++ exception may leave an export into the host: in C++ the
+ * declarations are noexcept, which every definition must then repeat. */
+#ifdef __cplusplus
+#define ORVIK_NOEXCEPT noexcept
+#else
+#define ORVIK_NOEXCEPT
 #endif
 
 #ifdef __cplusplus
@@ -108,7 +135,39 @@ typedef struct FunctionEntry {
   const void* defaults;     /* null in every row */
 } FunctionEntry;
 
-/* The five exports, as a host finds them by name. */
+/* The five exports. Each is cdecl, returns a 32-bit integer and checks its
+ * pointer before anything else; none reads a size from the host. */
+
+/* Fills all 152 bytes of *descriptor: the values listed in PluginDescriptor,
+ * both strings zero-padded to the end of their fields. Reads none of the
+ * bytes, the size word included. Returns 1.
+ * Null: returns 0, writes nothing. */
+ORVIK_EXPORT int32_t ORVIK_CDECL GetPluginInfo(PluginDescriptor* descriptor) ORVIK_NOEXCEPT;
+
+/* Returns 1 and does nothing: the library has nothing to set up. May be
+ * called any number of times, before or after SetSiteInterface.
+ * Never fails. */
+ORVIK_EXPORT int32_t ORVIK_CDECL Init(void) ORVIK_NOEXCEPT;
+
+/* The same function as Init under a second name: returns 1 and does
+ * nothing, and leaves the HostServices copy alone.
+ * Never fails. */
+ORVIK_EXPORT int32_t ORVIK_CDECL Release(void) ORVIK_NOEXCEPT;
+
+/* Copies all of *services (40 bytes on 32-bit builds), whatever its size
+ * word says, over the library's own copy, empty slots included; the host's
+ * record may go away afterwards. Formula calls use the copy from then on.
+ * Returns 1. Must not overlap a formula call (see Threads above).
+ * Null: returns 0, keeps the copy it had. */
+ORVIK_EXPORT int32_t ORVIK_CDECL SetSiteInterface(const HostServices* services) ORVIK_NOEXCEPT;
+
+/* Stores the address of the first of the 26 table rows in *rows and
+ * returns 26. The rows follow one another with no end marker; they and
+ * their names are constant and live as long as the library stays loaded.
+ * Null: returns 0, stores nothing. */
+ORVIK_EXPORT int32_t ORVIK_CDECL GetFunctionTable(const FunctionEntry** rows) ORVIK_NOEXCEPT;
+
+/* The five exports as a host that finds them by name holds them. */
 typedef int32_t(ORVIK_CDECL* GetPluginInfoFn)(PluginDescriptor* descriptor);
 typedef int32_t(ORVIK_CDECL* InitFn)(void);
 typedef int32_t(ORVIK_CDECL* ReleaseFn)(void);

@@ -12,7 +12,7 @@ namespace orvik {
 const HostServices& SiteServices() noexcept;
 
 // Replaces the whole copy with the host's 40 bytes (on 64-bit builds, the
-// whole record). REQUIRES: services is not null.
+// whole record). REQUIRES: no formula call runs meanwhile.
 void StoreSiteServices(const HostServices& services) noexcept;
 
 }  // namespace orvik

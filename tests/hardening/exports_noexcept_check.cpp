@@ -1,13 +1,15 @@
-// Compiled, never linked: the exports' own definitions, checked at compile
-// time to be noexcept, so that no C++ exception can leave them into the
-// host. A change that drops noexcept from one of them breaks the build.
-#include "plugin/exports.cpp"
+// Compiled, never linked: the five exports as the host header declares
+// them, checked at compile time to be noexcept, so that no C++ exception
+// can leave them into the host. Each definition must repeat its
+// declaration's noexcept, so a definition without it breaks the library's
+// build and a declaration without it breaks this one.
+#include "plugin/formula_functions.h"
+#include "plugin/host_records.h"
+#include "plugin/site_services.h"
 
 static_assert(noexcept(GetPluginInfo(nullptr)), "GetPluginInfo is noexcept");
 static_assert(noexcept(Init()), "Init is noexcept");
-#if !defined(_WIN32)
-static_assert(noexcept(Release()), "Release is noexcept");  // an alias of Init on ELF
-#endif
+static_assert(noexcept(Release()), "Release is noexcept");
 static_assert(noexcept(SetSiteInterface(nullptr)), "SetSiteInterface is noexcept");
 static_assert(noexcept(GetFunctionTable(nullptr)), "GetFunctionTable is noexcept");
 
