@@ -48,7 +48,7 @@ FormulaValue RunChartVariant(int32_t argCount, const FormulaValue* args,
 // The chart decoding, then openingOnly and anchorBaseline on.
 FormulaValue RunScannerVariant(int32_t argCount, const FormulaValue* args,
                                OutputMode mode) noexcept;
-// Fixed tuning but riskAmount; always mode 16.
+// Fixed tuning but riskAmount; always kQuantity.
 FormulaValue RunRiskVariant(int32_t argCount, const FormulaValue* args) noexcept;
 
 }  // namespace orvik

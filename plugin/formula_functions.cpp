@@ -1,83 +1,78 @@
-// The 26 formula functions, each a thin entry naming its variant and output
-// mode, with its table row beside it. Every one has the formula-function
-// signature (argument count, arguments; FormulaValue by value, cdecl) and
-// never reports an error: bad input leaves the result cleared.
+// The 26 formula functions and their table rows, both expanded from one
+// list. Every entry has the formula-function signature (argument count,
+// arguments; FormulaValue by value, cdecl) and never reports an error: bad
+// input leaves the result cleared.
 #include "plugin/formula_functions.h"
+
+#include <assert.h>
 
 #include "engine/engine.h"
 #include "plugin/argument_binding.h"
 
+// The formula functions in table order: name, variant, output mode, and the
+// numeric arguments its table row declares. Only GetQuantityArrayRisk
+// declares its one number; the others read their optional numbers without
+// declaring them. A new function is one line here.
+#define ORVIK_FORMULA_FUNCTIONS(X)                      \
+  X(RunCoreEngine, Chart, kTierCode, 0)                 \
+  X(GetSignalArray, Chart, kSignal, 0)                  \
+  X(GetColorArray, Chart, kColor, 0)                    \
+  X(GetBuySignal, Chart, kBuy, 0)                       \
+  X(GetSellSignal, Chart, kSell, 0)                     \
+  X(GetScanSignalArray, Scanner, kScanSignal, 0)        \
+  X(GetScanBuySignal, Scanner, kScanBuy, 0)             \
+  X(GetScanSellSignal, Scanner, kScanSell, 0)           \
+  X(RunScannerCoreEngine, Scanner, kTierCode, 0)        \
+  X(GetYellowSignal, Chart, kYellow, 0)                 \
+  X(GetBlueSignal, Chart, kBlue, 0)                     \
+  X(GetOrangeSignal, Chart, kOrange, 0)                 \
+  X(GetPTBlueSignal, Chart, kPtBlue, 0)                 \
+  X(GetPreviousDayHigh, Chart, kPrevDayHigh, 0)         \
+  X(GetPreviousDayLow, Chart, kPrevDayLow, 0)           \
+  X(GetVolumeDotBase, Chart, kZero, 0)                  \
+  X(GetStopLossArray, Chart, kStopLoss, 0)              \
+  X(GetQuantityArray, Chart, kQuantity, 0)              \
+  X(GetQuantityArrayRisk, Risk, kQuantity, 1)           \
+  X(GetMidArray, Chart, kMid, 0)                        \
+  X(GetR1Array, Chart, kR1, 0)                          \
+  X(GetR2Array, Chart, kR2, 0)                          \
+  X(GetR3Array, Chart, kR3, 0)                          \
+  X(GetS1Array, Chart, kS1, 0)                          \
+  X(GetS2Array, Chart, kS2, 0)                          \
+  X(GetS3Array, Chart, kS3, 0)
+
 namespace orvik {
 namespace {
 
-#define ORVIK_CHART(Name, mode)                                         \
-  FormulaValue ORVIK_CDECL Name(int32_t argCount,                       \
-                                const FormulaValue* args) noexcept {    \
-    return RunChartVariant(argCount, args, mode);                       \
-  }
-#define ORVIK_SCANNER(Name, mode)                                       \
-  FormulaValue ORVIK_CDECL Name(int32_t argCount,                       \
-                                const FormulaValue* args) noexcept {    \
-    return RunScannerVariant(argCount, args, mode);                     \
-  }
-
-ORVIK_CHART(RunCoreEngine, kTierCode)
-ORVIK_CHART(GetSignalArray, kSignal)
-ORVIK_CHART(GetColorArray, kColor)
-ORVIK_CHART(GetBuySignal, kBuy)
-ORVIK_CHART(GetSellSignal, kSell)
-ORVIK_SCANNER(GetScanSignalArray, kScanSignal)
-ORVIK_SCANNER(GetScanBuySignal, kScanBuy)
-ORVIK_SCANNER(GetScanSellSignal, kScanSell)
-ORVIK_SCANNER(RunScannerCoreEngine, kTierCode)
-ORVIK_CHART(GetYellowSignal, kYellow)
-ORVIK_CHART(GetBlueSignal, kBlue)
-ORVIK_CHART(GetOrangeSignal, kOrange)
-ORVIK_CHART(GetPTBlueSignal, kPtBlue)
-ORVIK_CHART(GetPreviousDayHigh, kPrevDayHigh)
-ORVIK_CHART(GetPreviousDayLow, kPrevDayLow)
-ORVIK_CHART(GetVolumeDotBase, kZero)
-ORVIK_CHART(GetStopLossArray, kStopLoss)
-ORVIK_CHART(GetQuantityArray, kQuantity)
-
-FormulaValue ORVIK_CDECL GetQuantityArrayRisk(int32_t argCount,
-                                              const FormulaValue* args) noexcept {
+// What an entry of each variant runs, so that every line of the list reads
+// alike. The risk variant always runs the quantity mode; its line names it
+// for the reader.
+FormulaValue Chart(int32_t argCount, const FormulaValue* args, OutputMode mode) noexcept {
+  return RunChartVariant(argCount, args, mode);
+}
+FormulaValue Scanner(int32_t argCount, const FormulaValue* args, OutputMode mode) noexcept {
+  return RunScannerVariant(argCount, args, mode);
+}
+FormulaValue Risk(int32_t argCount, const FormulaValue* args, OutputMode mode) noexcept {
+  assert(mode == kQuantity);
+  (void)mode;
   return RunRiskVariant(argCount, args);
 }
 
-ORVIK_CHART(GetMidArray, kMid)
-ORVIK_CHART(GetR1Array, kR1)
-ORVIK_CHART(GetR2Array, kR2)
-ORVIK_CHART(GetR3Array, kR3)
-ORVIK_CHART(GetS1Array, kS1)
-ORVIK_CHART(GetS2Array, kS2)
-ORVIK_CHART(GetS3Array, kS3)
+#define ORVIK_ENTRY(Name, variant, mode, numbers)                                    \
+  FormulaValue ORVIK_CDECL Name(int32_t argCount, const FormulaValue* args) noexcept { \
+    return variant(argCount, args, mode);                                            \
+  }
+ORVIK_FORMULA_FUNCTIONS(ORVIK_ENTRY)
+#undef ORVIK_ENTRY
 
-#undef ORVIK_CHART
-#undef ORVIK_SCANNER
-
-// Seven arrays, no strings, no defaults; only GetQuantityArrayRisk declares
-// its one number. The others read their optional numbers without declaring
-// them.
-#define ORVIK_ROW(Name, numbers) {#Name, Name, 7, 0, numbers, 0, nullptr}
-
-constexpr FunctionEntry kTable[kFunctionCount] = {
-    ORVIK_ROW(RunCoreEngine, 0),        ORVIK_ROW(GetSignalArray, 0),
-    ORVIK_ROW(GetColorArray, 0),        ORVIK_ROW(GetBuySignal, 0),
-    ORVIK_ROW(GetSellSignal, 0),        ORVIK_ROW(GetScanSignalArray, 0),
-    ORVIK_ROW(GetScanBuySignal, 0),     ORVIK_ROW(GetScanSellSignal, 0),
-    ORVIK_ROW(RunScannerCoreEngine, 0), ORVIK_ROW(GetYellowSignal, 0),
-    ORVIK_ROW(GetBlueSignal, 0),        ORVIK_ROW(GetOrangeSignal, 0),
-    ORVIK_ROW(GetPTBlueSignal, 0),      ORVIK_ROW(GetPreviousDayHigh, 0),
-    ORVIK_ROW(GetPreviousDayLow, 0),    ORVIK_ROW(GetVolumeDotBase, 0),
-    ORVIK_ROW(GetStopLossArray, 0),     ORVIK_ROW(GetQuantityArray, 0),
-    ORVIK_ROW(GetQuantityArrayRisk, 1), ORVIK_ROW(GetMidArray, 0),
-    ORVIK_ROW(GetR1Array, 0),           ORVIK_ROW(GetR2Array, 0),
-    ORVIK_ROW(GetR3Array, 0),           ORVIK_ROW(GetS1Array, 0),
-    ORVIK_ROW(GetS2Array, 0),           ORVIK_ROW(GetS3Array, 0),
-};
-
+// Seven arrays, no strings, no defaults.
+#define ORVIK_ROW(Name, variant, mode, numbers) {#Name, Name, 7, 0, numbers, 0, nullptr},
+constexpr FunctionEntry kTable[] = {ORVIK_FORMULA_FUNCTIONS(ORVIK_ROW)};
 #undef ORVIK_ROW
+
+static_assert(sizeof(kTable) / sizeof(kTable[0]) == kFunctionCount,
+              "the list holds kFunctionCount functions");
 
 }  // namespace
 
