@@ -1,5 +1,7 @@
 #include "host_emulator/host_emulator.h"
 
+#include "host_emulator/call_contract.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -175,8 +177,7 @@ bool CallRecord::ReturnedAllZero() const {
 }
 
 bool CallRecord::ReturnedHostRecord() const {
-  return allocateCalls > 0 && returned.kind == allocated.kind &&
-         returned.array == allocated.array;
+  return allocateCalls > 0 && SameRecord(returned, allocated);
 }
 
 CallRecord CallFormula(FormulaFunction fn, int32_t argCount,

@@ -65,7 +65,7 @@ struct ServiceSlots {
 // The never-called slots, when filled, count a call if one ever happens.
 HostServices MakeHostServices(const ServiceSlots& slots);
 
-// Calls to the never-called slots since the program started (should be 0).
+// Calls to the never-called slots since the program started.
 int UnusedSlotCalls();
 
 // What the emulated host answers during one formula call.
@@ -98,7 +98,7 @@ struct CallRecord {
   int queryBarCountCalls = 0;
   int allocateCalls = 0;
   bool ReturnedAllZero() const;
-  bool ReturnedHostRecord() const;  // kind and payload equal `allocated`
+  bool ReturnedHostRecord() const;  // `allocated`, by SameRecord (call_contract.h)
 };
 
 // Number of guard values after each result array.

@@ -230,6 +230,7 @@ TEST(FreshLibrary, SecondSiteInterfaceReplacesTheWholeCopy) {
 TEST(FreshLibrary, UnusedSlotsAreNeverCalled) {
   FreshPlugin fresh;
   ASSERT_TRUE(fresh.ok()) << fresh.error();
+  const int trapsBefore = host::UnusedSlotCalls();
   const HostServices services = MakeHostServices(ServiceSlots());  // traps in every other slot
   ASSERT_EQ(fresh.library().SetSiteInterface(&services), 1);
   const host::Bars bars = MakeBars({
@@ -246,7 +247,7 @@ TEST(FreshLibrary, UnusedSlotsAreNeverCalled) {
   }
   EXPECT_EQ(fresh.library().Init(), 1);
   EXPECT_EQ(fresh.library().Release(), 1);
-  EXPECT_EQ(host::UnusedSlotCalls(), 0);
+  EXPECT_EQ(host::UnusedSlotCalls(), trapsBefore);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "tests/support/plugin_calls.h"
 
-#include <string.h>
-
 #include <atomic>
 #include <filesystem>
 #include <system_error>
 
 #include <gtest/gtest.h>
+
+#include "host_emulator/call_contract.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,38 +28,6 @@ unsigned long ProcessId() {
 // The defaults of positions 7 to 15 as the rules give them.
 constexpr float kChartDefaults[9] = {50.0f, 8.0f, 5.0f, 91500.0f, 150000.0f,
                                      3.0f, 4.0f, 1000.0f, 0.0f};
-
-struct Snapshot {
-  std::vector<FormulaValue> records;
-  std::vector<std::vector<float>> arrays;  // per record; empty unless an Array
-};
-
-Snapshot Take(int32_t argCount, const FormulaValue* args, int32_t barCount) {
-  Snapshot s;
-  if (args == nullptr || argCount <= 0) return s;
-  const size_t n = static_cast<size_t>(argCount);
-  s.records.assign(args, args + n);
-  s.arrays.resize(n);
-  for (size_t k = 0; k < n; ++k) {
-    if (args[k].kind == kValueArray && args[k].array != nullptr && barCount > 0) {
-      s.arrays[k].assign(args[k].array, args[k].array + barCount);
-    }
-  }
-  return s;
-}
-
-// Field by field: on 64-bit builds a record has padding after `kind` and, for
-// a Number, four payload bytes that nobody wrote, so a byte compare of whole
-// records reads undefined bytes.
-bool SameRecord(const FormulaValue& a, const FormulaValue& b) {
-  if (a.kind != b.kind) return false;
-  if (a.kind == kValueArray) return a.array == b.array;
-  return memcmp(&a.number, &b.number, sizeof(float)) == 0;
-}
-
-bool SameFloats(const std::vector<float>& a, const float* b) {
-  return a.empty() || memcmp(a.data(), b, a.size() * sizeof(float)) == 0;
-}
 
 }  // namespace
 
@@ -165,26 +133,11 @@ host::CallRecord CheckedCall(FormulaFunction fn, int32_t argCount,
     ADD_FAILURE() << "no formula function to call";
     return {};
   }
-  const Snapshot before = Take(argCount, args, setup.barCount);
+  const size_t arrayLength = setup.barCount > 0 ? static_cast<size_t>(setup.barCount) : 0;
+  const host::CallSnapshot before = host::TakeSnapshot(argCount, args, arrayLength);
   host::CallRecord r = host::CallFormula(fn, argCount, args, setup);
-  EXPECT_TRUE(r.guardsIntact) << "a value was written past the result's "
-                              << r.values.size() << " values";
-  EXPECT_TRUE(r.ReturnedAllZero() || r.ReturnedHostRecord())
-      << "returned kind " << r.returned.kind << ", neither the all-zero record "
-      << "nor the host's record (kind " << r.allocated.kind << ")";
-  EXPECT_LE(r.allocateCalls, 1);
-  EXPECT_LE(r.queryBarCountCalls, 2);
-  EXPECT_EQ(host::UnusedSlotCalls(), 0) << "an unused call-back slot was called";
-  if (!before.records.empty()) {
-    for (size_t k = 0; k < before.records.size(); ++k) {
-      EXPECT_TRUE(SameRecord(before.records[k], args[k]))
-          << "the argument record " << k << " changed";
-    }
-    for (size_t k = 0; k < before.arrays.size(); ++k) {
-      EXPECT_TRUE(SameFloats(before.arrays[k], args[k].array))
-          << "the array of argument " << k << " changed";
-    }
-  }
+  const std::string broken = host::FirstBrokenRule(before, r);
+  EXPECT_EQ(broken, "") << "the call broke a rule of the call contract";
   return r;
 }
 

@@ -73,12 +73,9 @@ std::vector<FormulaValue> Optional(int lastPosition, std::initializer_list<At> c
 std::vector<FormulaValue> ArgsOf(const host::Bars& bars,
                                  const std::vector<FormulaValue>& optional = {});
 
-// Calls fn through host::CallFormula and checks what every formula call
-// must keep: nothing written past the result capacity, the argument records
-// and the arrays they point at unchanged, a result that is either the
-// all-zero record or the host's own record, at most one AllocateArrayResult
-// and two QueryBarCount calls, and no call into the unused slots. Failures
-// are reported as non-fatal test failures.
+// Calls fn through host::CallFormula with a snapshot taken before, and
+// reports the first rule of the call contract it broke
+// (host::FirstBrokenRule) as a non-fatal test failure.
 // REQUIRES: every Array record among args[0, argCount) whose array is not
 // null points at at least setup.barCount values.
 host::CallRecord CheckedCall(FormulaFunction fn, int32_t argCount,
