@@ -1,9 +1,11 @@
 # Exactness flags for every target. The engine's results are fixed to the last
 # bit in single precision, so no x87 excess precision (SSE2 on i686), no fused
-# multiply-add, and no fast-math anywhere.
-add_compile_options(-ffp-contract=off -fno-fast-math)
+# multiply-add, and no fast-math anywhere. They are compiler flags: the
+# resource compiler of the Windows build gets none of them.
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffp-contract=off>
+                    $<$<COMPILE_LANGUAGE:C,CXX>:-fno-fast-math>)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
-  add_compile_options(-msse2 -mfpmath=sse)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-msse2> $<$<COMPILE_LANGUAGE:C,CXX>:-mfpmath=sse>)
 endif()
 
 # The library code is built without exceptions and RTTI: nothing in it may

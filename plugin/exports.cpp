@@ -4,6 +4,7 @@
 
 #include "plugin/formula_functions.h"
 #include "plugin/host_records.h"
+#include "plugin/plugin_identity.h"
 #include "plugin/site_services.h"
 
 #if defined(_WIN32)
@@ -15,11 +16,13 @@ namespace {
 
 constexpr int32_t kDescriptorSize = 152;
 constexpr int32_t kPluginKind = 1;
-constexpr int32_t kPluginVersion = 10000;
+constexpr int32_t kPluginVersion =
+    ORVIK_VERSION_MAJOR * 10000 + ORVIK_VERSION_MINOR * 100 + ORVIK_VERSION_PATCH;
 constexpr int32_t kPluginId = 0;
 constexpr int32_t kMinHostVersion = 620000;
-constexpr char kPluginName[] = "Orvik Engine";
-constexpr char kVendorName[] = "BRANSOL";
+constexpr char kPluginName[] = ORVIK_PLUGIN_NAME;
+constexpr char kVendorName[] = ORVIK_VENDOR_NAME;
+static_assert(kPluginVersion == 10000, "the descriptor's version is 10000");
 
 // Copies at most 63 characters; the field was zeroed, so its 64th byte
 // always stays zero.
