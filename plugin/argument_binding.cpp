@@ -15,9 +15,8 @@ bool NumberAt(int32_t argCount, const FormulaValue* args, int32_t k,
   return true;
 }
 
-// The truncation, raised to 1 (volumePeriod, peakWindow): "greater than 1,
-// otherwise 1" keeps NaN and out-of-range values, which cut to INT32_MIN,
-// at 1.
+// The truncation, raised to at least 1 (volumePeriod, peakWindow). NaN and
+// out-of-range values cut to INT32_MIN, so they too end at 1.
 int32_t AtLeastOne(float v) {
   const int32_t cut = TruncateToInt32(v);
   return cut > 1 ? cut : 1;

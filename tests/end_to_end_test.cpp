@@ -1,5 +1,5 @@
 // All 26 functions of the loaded library on one three-day series whose
-// values follow from the rules by hand.
+// expected values are worked out by hand in the table below.
 #include <map>
 #include <string>
 #include <vector>

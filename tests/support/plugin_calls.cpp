@@ -25,7 +25,7 @@ unsigned long ProcessId() {
 #endif
 }
 
-// The defaults of positions 7 to 15 as the rules give them.
+// The chart variant's defaults of positions 7 to 15.
 constexpr float kChartDefaults[9] = {50.0f, 8.0f, 5.0f, 91500.0f, 150000.0f,
                                      3.0f, 4.0f, 1000.0f, 0.0f};
 
