@@ -8,8 +8,10 @@
 #include "bench/bench_common.h"
 #include "bench/synthetic_series.h"
 #include "engine/classification.h"
+#include "engine/compute_run.h"
 #include "engine/engine.h"
 #include "engine/previous_day_range.h"
+#include "engine/rolling_mean.h"
 #include "engine/rolling_window_max.h"
 #include "engine/volume_baseline.h"
 #include "engine/working_arrays.h"
@@ -41,21 +43,34 @@ EngineParameters Parameters(bool scanner) {
   return p;
 }
 
-// A series, a run's storage for it (already touched, so that page faults
-// stay out of the timing) and an output array.
+// A series, whole-series working arrays for the stages (already filled,
+// so that page faults stay out of the timing), a run's storage for it, and
+// an output array.
 struct Prepared {
   Prepared(Shape shape, int32_t bars, int32_t peakWindow)
       : series(Series(shape, bars).View()),
         output(static_cast<size_t>(bars)) {
     if (!storage.Acquire(bars, peakWindow)) abort();
-    const WorkingArrays& a = arrays();
-    RollingMeanVolume(series.volume, bars, 50, a.averageVolume);
-    FillVolumeBaseline(series, false, a.averageVolume, a.volumeBaseline);
-    RollingWindowMax(series.volume, bars, peakWindow, a.volumePeak, a.peakQueue);
-    PreviousDayRange(series, a.prevDayHigh, a.prevDayLow);
+    for (std::vector<float>* v : {&average, &baseline, &peak, &prevHigh, &prevLow})
+      v->assign(static_cast<size_t>(bars), 0.0f);
+    queue.assign(static_cast<size_t>(RollingWindowMaxQueueSlots(bars, peakWindow)), 0);
+    whole.averageVolume = average.data();
+    whole.volumeBaseline = baseline.data();
+    whole.volumePeak = peak.data();
+    whole.prevDayHigh = prevHigh.data();
+    whole.prevDayLow = prevLow.data();
+    whole.peakQueue = queue.data();
+    whole.blockBars = bars;
+    RollingMeanVolume(series.volume, bars, 50, whole.averageVolume);
+    FillVolumeBaseline(series, false, whole.averageVolume, whole.volumeBaseline);
+    RollingWindowMax(series.volume, bars, peakWindow, whole.volumePeak, whole.peakQueue);
+    PreviousDayRange(series, whole.prevDayHigh, whole.prevDayLow);
   }
-  const WorkingArrays& arrays() const { return storage.arrays(); }
+  const WorkingArrays& arrays() const { return whole; }
   BarSeries series;
+  std::vector<float> average, baseline, peak, prevHigh, prevLow;
+  std::vector<int32_t> queue;
+  WorkingArrays whole;
   RunStorage storage;
   std::vector<float> output;
 };
@@ -120,7 +135,7 @@ void Compute(benchmark::State& state, int barsIndex, Shape shape,
   const int32_t bars = Bars(state, barsIndex);
   Prepared p(shape, bars, parameters.peakWindow);
   for (auto _ : state) {
-    ComputeRun(p.series, parameters, mode, p.output.data(), p.arrays());
+    ComputeRun(p.series, parameters, mode, p.output.data(), p.storage.arrays());
     benchmark::ClobberMemory();
   }
   Finish(state, bars);
@@ -158,7 +173,8 @@ void Storage(benchmark::State& state, bool touch) {
     if (!storage.Acquire(bars, 3)) abort();
     float* block = storage.arrays().averageVolume;
     if (touch) {
-      for (size_t i = 0; i < static_cast<size_t>(bars) * 5; i += 1024) block[i] = 1.0f;
+      const size_t floats = static_cast<size_t>(storage.arrays().blockBars) * 5;
+      for (size_t i = 0; i < floats; i += 1024) block[i] = 1.0f;
     }
     benchmark::DoNotOptimize(block);
     benchmark::ClobberMemory();

@@ -5,10 +5,9 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <emmintrin.h>
-
 #include "engine/bar_math.h"
 #include "engine/engine.h"
+#include "engine/sse2.h"
 
 namespace orvik {
 
@@ -76,8 +75,8 @@ class PreviousDaySteps {
     // earlier one, and a NaN taken as -inf, which can never be taken either.
     __m128 h = _mm_loadu_ps(high_ + i);
     __m128 l = _mm_loadu_ps(low_ + i);
-    h = Ordered(h, _mm_set1_ps(-__builtin_inff()));
-    l = Ordered(l, _mm_set1_ps(__builtin_inff()));
+    h = sse2::Ordered(h, _mm_set1_ps(-__builtin_inff()));
+    l = sse2::Ordered(l, _mm_set1_ps(__builtin_inff()));
     // [x1 > x0 ? x1 : x0, -, x3 > x2 ? x3 : x2, -], then the later pair
     // against the earlier.
     const __m128 h2 = _mm_max_ps(Swap(h), h);
@@ -99,16 +98,8 @@ class PreviousDaySteps {
     return b;
   }
 
-  // x where it is a number, otherwise instead.
-  static __m128 Ordered(__m128 x, __m128 instead) {
-    const __m128 number = _mm_cmpord_ps(x, x);
-    return _mm_or_ps(_mm_and_ps(number, x), _mm_andnot_ps(number, instead));
-  }
   // [x1 x0 x3 x2]
-  static __m128 Swap(__m128 x) {
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x),
-                                              _MM_SHUFFLE(2, 3, 0, 1)));
-  }
+  static __m128 Swap(__m128 x) { return sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(x); }
 
   const float* high_;
   const float* low_;
@@ -121,28 +112,31 @@ class PreviousDaySteps {
   uint32_t keyBits_;  // the bits of the last bar's key
 };
 
-// Steps days over bars begin to end - 1 and writes each bar's levels to
-// prevHigh[i] and prevLow[i], four bars at a time where no day begins.
-// REQUIRES: days has stepped the bars before begin; end <= barCount.
+// Steps days over bars begin to end - 1 and writes bar begin + k's levels
+// to prevHigh[k] and prevLow[k], four bars at a time where no day begins.
+// REQUIRES: days has stepped the bars before begin; end <= barCount; the
+// outputs hold end - begin values.
 inline void StepPreviousDays(PreviousDaySteps& days, int32_t begin,
                              int32_t end, float* prevHigh, float* prevLow) {
   int32_t i = begin;
   for (; i + 4 <= end; i += 4) {
+    float* high = prevHigh + (i - begin);
+    float* low = prevLow + (i - begin);
     if (days.NextFourOfOneDay(i)) {
-      _mm_storeu_ps(prevHigh + i, _mm_set1_ps(days.high()));
-      _mm_storeu_ps(prevLow + i, _mm_set1_ps(days.low()));
+      sse2::Store(high, _mm_set1_ps(days.high()));
+      sse2::Store(low, _mm_set1_ps(days.low()));
       continue;
     }
-    for (int32_t j = i; j < i + 4; ++j) {
-      days.Next(j);
-      prevHigh[j] = days.high();
-      prevLow[j] = days.low();
+    for (int32_t j = 0; j < 4; ++j) {
+      days.Next(i + j);
+      high[j] = days.high();
+      low[j] = days.low();
     }
   }
   for (; i < end; ++i) {
     days.Next(i);
-    prevHigh[i] = days.high();
-    prevLow[i] = days.low();
+    prevHigh[i - begin] = days.high();
+    prevLow[i - begin] = days.low();
   }
 }
 
