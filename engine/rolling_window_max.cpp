@@ -74,7 +74,7 @@ int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
 RollingWindowMaxSteps::RollingWindowMaxSteps(const float* values,
                                              int32_t count, int32_t window,
                                              int32_t* slots) noexcept
-    : values_(values), count_(count), w_(window < 1 ? 1 : window),
+    : values_(values), w_(window < 1 ? 1 : window),
       slots_(RollingWindowMaxQueueSlots(count, window)), ring_(slots),
       prefix_(-INFINITY) {
   if (w_ == 1) {

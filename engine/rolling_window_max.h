@@ -48,7 +48,6 @@ class RollingWindowMaxSteps {
   void RequeueNaNWindows(int32_t begin, int32_t end, float* out) noexcept;
 
   const float* values_;
-  int32_t count_;
   int32_t w_;
   int32_t slots_;
   int32_t* ring_;
