@@ -164,6 +164,22 @@ void ComputeWindow(benchmark::State& state, Shape shape) {
   Compute(state, 1, shape, p, kTierCode);
 }
 
+// Mode 0 with defaults over storage of blocks of another size, to choose
+// the block size by.
+void ComputeBlock(benchmark::State& state) {
+  const int32_t bars = Bars(state, 1);
+  const BarSeries series = Series(Shape::kIntraday, bars).View();
+  RunStorage storage;
+  if (!storage.Acquire(bars, 3, Bars(state, 0))) abort();
+  std::vector<float> output(static_cast<size_t>(bars));
+  const EngineParameters parameters;
+  for (auto _ : state) {
+    ComputeRun(series, parameters, kTierCode, output.data(), storage.arrays());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, bars);
+}
+
 // Obtaining and releasing a run's storage; with `touch`, also writing one
 // value per page, which is what the run's first pass pays for fresh pages.
 void Storage(benchmark::State& state, bool touch) {
@@ -267,6 +283,12 @@ void RegisterEngineBenchmarks() {
   falling->ArgNames({"window", "bars"});
   nanVolume->ArgNames({"window", "bars"});
   fractionalVolume->ArgNames({"window", "bars"});
+
+  // Block sizes (compute/block runs with --all or a filter).
+  auto* blocks = bm::RegisterBenchmark("block/tiers", ComputeBlock);
+  for (int64_t n : {int64_t{10000}, int64_t{1000000}})
+    for (int64_t b : {512, 1024, 2048, 4096, 8192, 16384, 65536}) blocks->Args({b, n});
+  blocks->ArgNames({"block", "bars"});
 
   // Obtaining the storage, and the whole run.
   AtEveryCount("storage/acquire", [](bm::State& s) { Storage(s, false); });

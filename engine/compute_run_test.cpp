@@ -142,17 +142,18 @@ TEST(WorkingStorageBytes, IsBoundedWhateverTheBarCount) {
     int32_t bars, window, block;
     uint64_t want;
   };
-  const uint64_t arrays = (5 * uint64_t{kBlock} + 2) * 4;
+  const uint64_t spacing = 4544;  // the arrays' spacing and placement
+  const uint64_t arrays = 5 * uint64_t{kBlock} * 4 + spacing;
   const Case kCases[] = {
-      {"one bar", 1, 3, kBlock, 7 * 4 + 4},
-      {"fewer bars than a block", 1000, 3, kBlock, (5 * 1000 + 2) * 4 + 12},
+      {"one bar", 1, 3, kBlock, 5 * 4 + spacing + 4},
+      {"fewer bars than a block", 1000, 3, kBlock, 5 * 1000 * 4 + spacing + 12},
       {"ten thousand bars", 10000, 3, kBlock, arrays + 12},
       {"the most bars", INT32_MAX, 3, kBlock, arrays + 12},
       {"a window of one", INT32_MAX, 1, kBlock, arrays + 4},
       {"window below one", INT32_MAX, -7, kBlock, arrays + 4},
       {"a window longer than the series", 10000, INT32_MAX, kBlock, arrays + 40000},
-      {"blocks of one bar", 10000, 3, 1, 7 * 4 + 12},
-      {"blocks below one count as one", 10000, 3, 0, 7 * 4 + 12},
+      {"blocks of one bar", 10000, 3, 1, 5 * 4 + spacing + 12},
+      {"blocks below one count as one", 10000, 3, 0, 5 * 4 + spacing + 12},
       {"no bars", 0, 3, kBlock, 0},
   };
   for (const Case& c : kCases) {

@@ -55,7 +55,7 @@ using orvik::host::CallSetup;
 // 4 Mi bars: the host's input (one zero array for all seven positions,
 // never touched, so it costs no memory) and its result take 32 MiB; the
 // run's storage takes 16 MiB of slots with a window as long as the series,
-// beside about 80 KB of working arrays.
+// beside under 48 KB of working arrays.
 constexpr int32_t kBars = 1 << 22;
 constexpr size_t kMiB = size_t{1} << 20;
 
@@ -175,9 +175,8 @@ TEST(MemoryExhaustion, RunStorageThatCannotBeHadLeavesZeros) {
   ASSERT_NE(fn, nullptr);
 
   const size_t n = static_cast<size_t>(kBars);
-  // peakWindow is position 12; the working arrays take (5 * 4096 + 2) * 4
-  // bytes.
-  const size_t arrays = (5 * 4096 + 2) * 4;
+  // peakWindow is position 12; the working arrays take under 48 KB.
+  const size_t arrays = 48 * 1024;
   const Case kCases[] = {
       // Far beyond the series: the queue has n slots.
       {"window longer than the series", {50, 8, 5, 91500, 150000, 1e9f}, 4 * n + arrays},
