@@ -142,7 +142,7 @@ TEST(WorkingStorageBytes, IsBoundedWhateverTheBarCount) {
     int32_t bars, window, block;
     uint64_t want;
   };
-  const uint64_t spacing = 4544;  // the arrays' spacing and placement
+  const uint64_t spacing = 384;  // the arrays' spacing
   const uint64_t arrays = 5 * uint64_t{kBlock} * 4 + spacing;
   const Case kCases[] = {
       {"one bar", 1, 3, kBlock, 5 * 4 + spacing + 4},

@@ -17,13 +17,8 @@ void RunEngine(const BarSeries& series, const EngineParameters& parameters,
   // All of the run's storage, the rolling maximum's slots included, is
   // obtained before anything is filled: when it cannot be had the run
   // writes nothing and the caller's cleared output stays as it is.
-  const void* const hostArrays[] = {series.open,   series.high,      series.low,
-                                    series.close,  series.volume,    series.timeOfDay,
-                                    series.dayKey, output};
   RunStorage storage;
-  if (!storage.Acquire(series.barCount, parameters.peakWindow, kRunBlockBars,
-                       hostArrays, 8))
-    return;
+  if (!storage.Acquire(series.barCount, parameters.peakWindow)) return;
   ComputeRun(series, parameters, mode, output, storage.arrays());
 }
 

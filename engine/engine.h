@@ -77,7 +77,7 @@ constexpr OutputMode kLastMode = 23;
 // cannot be obtained it also returns without writing.
 // Cost: linear time in barCount whatever the windows, and one zero-filled
 // allocation (WorkingStorageBytes) whose size does not grow with barCount
-// beyond min(peakWindow, barCount) four-byte slots: about 45 KB with the
+// beyond min(peakWindow, barCount) four-byte slots: about 41 KB with the
 // default window, at 10 thousand bars as at 2^31 - 1.
 void RunEngine(const BarSeries& series, const EngineParameters& parameters,
                OutputMode mode, float* output) noexcept;

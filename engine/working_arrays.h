@@ -29,9 +29,9 @@ struct WorkingArrays {
 
 // Bytes of storage a run over barCount bars with this peakWindow needs, in
 // blocks of blockBars (1 when below 1): 4 * (5 * min(barCount, blockBars))
-// for the arrays, 4,544 for their spacing and placement, and 4 per slot of
-// the rolling maximum, min(W, barCount) slots. With the default blocks and
-// window that is at most 45,516 bytes whatever barCount. 0 when barCount
+// for the arrays, 384 for their spacing, and 4 per slot of the rolling
+// maximum, min(W, barCount) slots. With the default blocks and window that
+// is at most 41,356 bytes whatever barCount. 0 when barCount
 // is below 1, and SIZE_MAX when the size does not fit size_t (a 32-bit
 // build).
 size_t WorkingStorageBytes(int32_t barCount, int32_t peakWindow,
@@ -46,13 +46,10 @@ class RunStorage {
   RunStorage& operator=(const RunStorage&) = delete;
 
   // Obtains zero-filled storage for a run over barCount bars (at least 1)
-  // and returns true. The arrays are placed so that their offsets within a
-  // 4 KB page lie away from those of the avoidCount arrays at avoid (the
-  // host's inputs and output), which only affects speed. When memory cannot
-  // be had: returns false and holds nothing.
+  // and returns true. When memory cannot be had: returns false and holds
+  // nothing.
   bool Acquire(int32_t barCount, int32_t peakWindow,
-               int32_t blockBars = kRunBlockBars,
-               const void* const* avoid = nullptr, int avoidCount = 0) noexcept;
+               int32_t blockBars = kRunBlockBars) noexcept;
   const WorkingArrays& arrays() const { return arrays_; }
 
  private:
