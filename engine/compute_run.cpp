@@ -60,15 +60,19 @@ class BlockStages {
       StepPreviousDays(days_, begin, mean_.next, prevHigh, prevLow);
       exact_ = mean_.next == end;
     }
-    PreviousDaySteps& days = days_;
+    if (mean_.next == end) return;
+    // A local copy keeps the day's range in registers (see StepPreviousDays).
+    PreviousDaySteps days = days_;
+    days.Settle();
     mean_ = ForEachRollingMean(s.volume, end, period_, mean_,
                                [&](int32_t i, float m) {
                                  const int32_t k = i - begin;
                                  mean[k] = m;
-                                 days.Next(i);
+                                 days.NextSettled(i);
                                  prevHigh[k] = days.high();
                                  prevLow[k] = days.low();
                                });
+    days_ = days;
   }
 
   const BarSeries& series_;
