@@ -41,7 +41,9 @@ class BlockStages {
     if (anchored_) {
       anchor_.Fill(series_, begin, end, a.averageVolume, a.volumeBaseline);
     }
-    peaks_.Fill(begin, end, a.volumePeak);
+    // Volumes that the mean took four at a time, the whole block while
+    // exact_ holds, are integers: no NaN.
+    peaks_.Fill(begin, end, a.volumePeak, exact_);
   }
 
  private:

@@ -86,8 +86,8 @@ RollingWindowMaxSteps::RollingWindowMaxSteps(const float* values,
   }
 }
 
-void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end,
-                                 float* out) noexcept {
+void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end, float* out,
+                                 bool knownNumbers) noexcept {
   if (end <= begin) return;
   switch (method_) {
     case Method::kCopy:
@@ -97,10 +97,10 @@ void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end,
       // The folds first, as if no value were NaN; then the windows that
       // hold a NaN again, through the queue.
       rolling_max::FoldMaxFor(w_, values_, begin, end, out);
-      RequeueNaNWindows(begin, end, out);
+      RequeueNaNWindows(begin, end, out, knownNumbers);
       return;
     case Method::kBlocks:
-      if (!HasNaN(values_ + begin, end - begin)) {
+      if (knownNumbers || !HasNaN(values_ + begin, end - begin)) {
         FillBlocks(begin, end, out);
         return;
       }
@@ -133,11 +133,13 @@ void RollingWindowMaxSteps::FillQueue(int32_t begin, int32_t end,
 // of each other taken in one run, each run with a queue of its own started
 // W - 1 bars before its first bar. Each run costs its bars and W - 1 more.
 void RollingWindowMaxSteps::RequeueNaNWindows(int32_t begin, int32_t end,
-                                              float* out) noexcept {
+                                              float* out,
+                                              bool knownNumbers) noexcept {
   const int32_t w = w_;
   const float* values = values_;
   const int32_t lo = begin > w - 1 ? begin - (w - 1) : 0;
-  if (!HasNaN(values + lo, end - lo)) return;
+  // The W - 1 bars before begin reach into this stretch's windows.
+  if (!HasNaN(values + lo, (knownNumbers ? begin : end) - lo)) return;
   for (int32_t p = lo; p < end; ++p) {
     if (values[p] == values[p]) continue;
     int64_t stop = static_cast<int64_t>(p) + w;  // past the last bar holding it

@@ -34,18 +34,22 @@ class RollingWindowMaxSteps {
                         int32_t* slots) noexcept;
 
   // Writes out[k], the output of bar begin + k, for k from 0 to
-  // end - begin - 1. REQUIRES: begin is the previous call's end (0 for the
+  // end - begin - 1. With knownNumbers the caller has checked that
+  // values[begin] to values[end - 1] hold no NaN, and they are not scanned
+  // for one again. REQUIRES: begin is the previous call's end (0 for the
   // first), begin <= end <= count; out does not overlap values.
   // Cost: linear in end - begin, plus at most W bars once when a long
   // window first meets a NaN; allocates nothing.
-  void Fill(int32_t begin, int32_t end, float* out) noexcept;
+  void Fill(int32_t begin, int32_t end, float* out,
+            bool knownNumbers = false) noexcept;
 
  private:
   enum class Method { kCopy, kFold, kBlocks, kQueue };
 
   void FillBlocks(int32_t begin, int32_t end, float* out) noexcept;
   void FillQueue(int32_t begin, int32_t end, float* out) noexcept;
-  void RequeueNaNWindows(int32_t begin, int32_t end, float* out) noexcept;
+  void RequeueNaNWindows(int32_t begin, int32_t end, float* out,
+                         bool knownNumbers) noexcept;
 
   const float* values_;
   int32_t w_;
