@@ -106,8 +106,8 @@ TEST(ExactVolumeLimit, KeepsEverySumOfTheWindowWithin2To53) {
 // Integer series, some with one volume that the fast stretch must not take
 // (a fraction, NaN, an infinity, a denormal, a value over the limit) at a
 // random bar: the means equal the bar-by-bar model's to the bit, and the
-// fast stretch ends exactly at the block holding that volume (at the last
-// whole block otherwise), so both halves and the hand-over are exercised.
+// fast stretch ends exactly at the group of four holding that volume (at the
+// last whole group otherwise), so both halves and the hand-over are exercised.
 TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
   Rng rng(20261222);
   const std::vector<float> kRefused = {0.5f, -2.25f, kNaN, kInf, -kInf, 1e-45f};
@@ -150,6 +150,18 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
     std::vector<float> wantPrefix = want;
     for (int32_t i = state.next; i < n; ++i) wantPrefix[i] = -7.0f;
     ASSERT_TRUE(::orvik::testing::SameBits(fast, wantPrefix));
+    // The same in two stretches, the second carried on from the first's
+    // state at a cut between groups.
+    const int32_t cut = 4 * static_cast<int32_t>(rng.Below(static_cast<uint32_t>(n / 4 + 1)));
+    std::vector<float> halves(volume.size(), -7.0f);
+    const double limit2 = ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p);
+    const RollingMeanState first =
+        ExactRollingMean(volume.data(), period, limit2, RollingMeanState(), cut, halves.data());
+    const RollingMeanState second = ExactRollingMean(
+        volume.data(), period, limit2, first, n, halves.data() + first.next);
+    ASSERT_EQ(second.next, state.next);
+    ASSERT_EQ(second.sum, state.sum);
+    ASSERT_TRUE(::orvik::testing::SameBits(halves, wantPrefix)) << "cut at " << cut;
     // Carrying on from the returned state gives the rest.
     std::vector<float> whole(volume.size(), -7.0f);
     RollingMeanVolume(volume.data(), n, period, whole.data());
