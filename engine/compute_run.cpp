@@ -32,8 +32,8 @@ class BlockStages {
   void Fill(int32_t begin, int32_t end) {
     const WorkingArrays& a = arrays_;
     if (begin > 0) {
-      // The block before ended with a full block: its last values become
-      // element -1 for the look-backs.
+      // Every block but the last is full: the last values of the block
+      // before become element -1 for the look-backs.
       a.averageVolume[-1] = a.averageVolume[a.blockBars - 1];
       a.volumeBaseline[-1] = a.volumeBaseline[a.blockBars - 1];
     }
