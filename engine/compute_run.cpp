@@ -47,23 +47,30 @@ class BlockStages {
   }
 
  private:
-  // averageVolume and the previous-day levels. While the window sums are
-  // exact the mean is formed four bars at a time and the day range takes a
-  // pass of its own; from the first bar where they may not be, the carried
-  // sum is a serial chain of two additions per bar and the day range runs
-  // in its shadow.
+  // averageVolume and the previous-day levels in one pass. While the window
+  // sums are exact the mean is formed four bars at a time and the day range
+  // four bars beside it; from the first bar where they may not be, the
+  // carried sum is a serial chain of two additions per bar and the day
+  // range runs in its shadow.
   void FillMeanAndDays(int32_t begin, int32_t end) {
     const BarSeries& s = series_;
     float* __restrict mean = arrays_.averageVolume;
     float* __restrict prevHigh = arrays_.prevDayHigh;
     float* __restrict prevLow = arrays_.prevDayLow;
     if (exact_) {
-      mean_ = ExactRollingMean(s.volume, period_, exactLimit_, mean_, end, mean);
-      StepPreviousDays(days_, begin, mean_.next, prevHigh, prevLow);
+      // The day range of each group of four goes beside the group's mean.
+      PreviousDaySteps groupDays = days_;
+      mean_ = ExactRollingMeanGroups(
+          s.volume, period_, exactLimit_, mean_, end, mean, [&](int32_t i) {
+            StepFourPreviousDays(groupDays, i, prevHigh + (i - begin),
+                                 prevLow + (i - begin));
+          });
+      days_ = groupDays;
       exact_ = mean_.next == end;
     }
     if (mean_.next == end) return;
-    // A local copy keeps the day's range in registers (see StepPreviousDays).
+    // A local copy of its own keeps the day's range in registers (see
+    // StepPreviousDays).
     PreviousDaySteps days = days_;
     days.Settle();
     mean_ = ForEachRollingMean(s.volume, end, period_, mean_,

@@ -141,6 +141,23 @@ class PreviousDaySteps {
   int32_t waitingEnd_ = 0;
 };
 
+// Steps days over bars i to i + 3 and writes their levels to prevHigh[0..3]
+// and prevLow[0..3]. REQUIRES: days has stepped the bars before i; i + 4 <=
+// barCount.
+inline void StepFourPreviousDays(PreviousDaySteps& days, int32_t i,
+                                 float* prevHigh, float* prevLow) {
+  if (days.NextFourOfOneDay(i)) {
+    sse2::Store(prevHigh, _mm_set1_ps(days.high()));
+    sse2::Store(prevLow, _mm_set1_ps(days.low()));
+    return;
+  }
+  for (int32_t j = 0; j < 4; ++j) {
+    days.Next(i + j);
+    prevHigh[j] = days.high();
+    prevLow[j] = days.low();
+  }
+}
+
 // Steps days over bars begin to end - 1 and writes bar begin + k's levels
 // to prevHigh[k] and prevLow[k], four bars at a time where no day begins.
 // REQUIRES: days has stepped the bars before begin; end <= barCount; the
@@ -152,18 +169,7 @@ inline void StepPreviousDays(PreviousDaySteps& state, int32_t begin,
   PreviousDaySteps days = state;
   int32_t i = begin;
   for (; i + 4 <= end; i += 4) {
-    float* high = prevHigh + (i - begin);
-    float* low = prevLow + (i - begin);
-    if (days.NextFourOfOneDay(i)) {
-      sse2::Store(high, _mm_set1_ps(days.high()));
-      sse2::Store(low, _mm_set1_ps(days.low()));
-      continue;
-    }
-    for (int32_t j = 0; j < 4; ++j) {
-      days.Next(i + j);
-      high[j] = days.high();
-      low[j] = days.low();
-    }
+    StepFourPreviousDays(days, i, prevHigh + (i - begin), prevLow + (i - begin));
   }
   for (; i < end; ++i) {
     days.Next(i);
