@@ -1,6 +1,5 @@
 #include "engine/rolling_mean.h"
 
-
 namespace orvik {
 
 double ExactVolumeLimit(int32_t windowBars) noexcept {
