@@ -8,8 +8,10 @@
 #include "bench/bench_common.h"
 #include "bench/synthetic_series.h"
 #include "engine/classification.h"
+#include "engine/compute_run.h"
 #include "engine/engine.h"
 #include "engine/previous_day_range.h"
+#include "engine/rolling_mean.h"
 #include "engine/rolling_window_max.h"
 #include "engine/volume_baseline.h"
 #include "engine/working_arrays.h"
@@ -41,21 +43,34 @@ EngineParameters Parameters(bool scanner) {
   return p;
 }
 
-// A series, a run's storage for it (already touched, so that page faults
-// stay out of the timing) and an output array.
+// A series, whole-series working arrays for the stages (already filled,
+// so that page faults stay out of the timing), a run's storage for it, and
+// an output array.
 struct Prepared {
   Prepared(Shape shape, int32_t bars, int32_t peakWindow)
       : series(Series(shape, bars).View()),
         output(static_cast<size_t>(bars)) {
     if (!storage.Acquire(bars, peakWindow)) abort();
-    const WorkingArrays& a = arrays();
-    RollingMeanVolume(series.volume, bars, 50, a.averageVolume);
-    FillVolumeBaseline(series, false, a.averageVolume, a.volumeBaseline);
-    RollingWindowMax(series.volume, bars, peakWindow, a.volumePeak, a.peakQueue);
-    PreviousDayRange(series, a.prevDayHigh, a.prevDayLow);
+    for (std::vector<float>* v : {&average, &baseline, &peak, &prevHigh, &prevLow})
+      v->assign(static_cast<size_t>(bars), 0.0f);
+    queue.assign(static_cast<size_t>(RollingWindowMaxQueueSlots(bars, peakWindow)), 0);
+    whole.averageVolume = average.data();
+    whole.volumeBaseline = baseline.data();
+    whole.volumePeak = peak.data();
+    whole.prevDayHigh = prevHigh.data();
+    whole.prevDayLow = prevLow.data();
+    whole.peakQueue = queue.data();
+    whole.blockBars = bars;
+    RollingMeanVolume(series.volume, bars, 50, whole.averageVolume);
+    FillVolumeBaseline(series, false, whole.averageVolume, whole.volumeBaseline);
+    RollingWindowMax(series.volume, bars, peakWindow, whole.volumePeak, whole.peakQueue);
+    PreviousDayRange(series, whole.prevDayHigh, whole.prevDayLow);
   }
-  const WorkingArrays& arrays() const { return storage.arrays(); }
+  const WorkingArrays& arrays() const { return whole; }
   BarSeries series;
+  std::vector<float> average, baseline, peak, prevHigh, prevLow;
+  std::vector<int32_t> queue;
+  WorkingArrays whole;
   RunStorage storage;
   std::vector<float> output;
 };
@@ -120,7 +135,7 @@ void Compute(benchmark::State& state, int barsIndex, Shape shape,
   const int32_t bars = Bars(state, barsIndex);
   Prepared p(shape, bars, parameters.peakWindow);
   for (auto _ : state) {
-    ComputeRun(p.series, parameters, mode, p.output.data(), p.arrays());
+    ComputeRun(p.series, parameters, mode, p.output.data(), p.storage.arrays());
     benchmark::ClobberMemory();
   }
   Finish(state, bars);
@@ -149,6 +164,22 @@ void ComputeWindow(benchmark::State& state, Shape shape) {
   Compute(state, 1, shape, p, kTierCode);
 }
 
+// Mode 0 with defaults over storage of blocks of another size, to choose
+// the block size by.
+void ComputeBlock(benchmark::State& state) {
+  const int32_t bars = Bars(state, 1);
+  const BarSeries series = Series(Shape::kIntraday, bars).View();
+  RunStorage storage;
+  if (!storage.Acquire(bars, 3, Bars(state, 0))) abort();
+  std::vector<float> output(static_cast<size_t>(bars));
+  const EngineParameters parameters;
+  for (auto _ : state) {
+    ComputeRun(series, parameters, kTierCode, output.data(), storage.arrays());
+    benchmark::ClobberMemory();
+  }
+  Finish(state, bars);
+}
+
 // Obtaining and releasing a run's storage; with `touch`, also writing one
 // value per page, which is what the run's first pass pays for fresh pages.
 void Storage(benchmark::State& state, bool touch) {
@@ -158,7 +189,8 @@ void Storage(benchmark::State& state, bool touch) {
     if (!storage.Acquire(bars, 3)) abort();
     float* block = storage.arrays().averageVolume;
     if (touch) {
-      for (size_t i = 0; i < static_cast<size_t>(bars) * 5; i += 1024) block[i] = 1.0f;
+      const size_t floats = static_cast<size_t>(storage.arrays().blockBars) * 5;
+      for (size_t i = 0; i < floats; i += 1024) block[i] = 1.0f;
     }
     benchmark::DoNotOptimize(block);
     benchmark::ClobberMemory();
@@ -251,6 +283,12 @@ void RegisterEngineBenchmarks() {
   falling->ArgNames({"window", "bars"});
   nanVolume->ArgNames({"window", "bars"});
   fractionalVolume->ArgNames({"window", "bars"});
+
+  // Block sizes (compute/block runs with --all or a filter).
+  auto* blocks = bm::RegisterBenchmark("block/tiers", ComputeBlock);
+  for (int64_t n : {int64_t{10000}, int64_t{1000000}})
+    for (int64_t b : {512, 1024, 2048, 4096, 8192, 16384, 65536}) blocks->Args({b, n});
+  blocks->ArgNames({"block", "bars"});
 
   // Obtaining the storage, and the whole run.
   AtEveryCount("storage/acquire", [](bm::State& s) { Storage(s, false); });

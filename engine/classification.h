@@ -5,8 +5,15 @@
 
 #include <stdint.h>
 
+#include "engine/bar_math.h"
 #include "engine/engine.h"
 #include "engine/working_arrays.h"
+
+#if defined(__GNUC__)
+#define ORVIK_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ORVIK_ALWAYS_INLINE inline
+#endif
 
 namespace orvik {
 
@@ -26,23 +33,81 @@ struct BarFlags {
   bool scanSell = false;
 };
 
-// Classifies bar i. Thresholds are the single-precision product of a factor
-// and volumeBaseline, compared strictly; every comparison with a NaN is
-// false. A bar over the yellow threshold is still not yellow when bar i - 1
-// was over its own threshold and bar i's volume is lower (the look-back
-// crosses days). On the first day (NoPreviousDay) there is no breakout.
+// What the classification of one bar reads: the bar's own inputs and
+// working values, and for the look-back bar i - 1's volume and baseline
+// (ignored when lookBack is false, as for bar 0).
+struct BarInputs {
+  float open, close, volume, timeOfDay;
+  float baseline, peak, prevDayHigh, prevDayLow;
+  bool lookBack;
+  float previousVolume, previousBaseline;
+};
+
+// The rules of one bar, written once: bar 0 and every other bar of the pass
+// come here. Thresholds are the single-precision product of a factor and
+// volumeBaseline, compared strictly; every comparison with a NaN is false.
+// A bar over the yellow threshold is still not yellow when bar i - 1 was
+// over its own threshold and bar i's volume is lower (the look-back crosses
+// days). On the first day (NoPreviousDay) there is no breakout.
+// Written with & and | on plain values and no early exit, and always
+// inlined, so that the pass over bars vectorises (four bars per instruction
+// on SSE2) with the flags in registers.
+ORVIK_ALWAYS_INLINE BarFlags ClassifyKernel(const EngineParameters& p,
+                                            const BarInputs& b) {
+  BarFlags f;
+  const int32_t t = RoundHalfAway(b.timeOfDay);
+  const float v = b.volume;
+  const bool previousOver =
+      b.lookBack & (b.previousVolume > p.yellowFactor * b.previousBaseline);
+  const bool decliningFollowOn = previousOver & (v < b.previousVolume);
+  f.yellow = (v > p.yellowFactor * b.baseline) & !decliningFollowOn;
+  f.blue = (v > p.blueFactor * b.baseline) & (t >= p.blueStartTime) &
+           (t < p.blueEndTime) & !f.yellow;
+  f.orange = (v == b.peak) & (v > p.orangeFactor * b.baseline) & !f.yellow &
+             !f.blue;
+  const bool hasPrevious =
+      !((b.prevDayHigh == NoPreviousDay) | (b.prevDayLow == NoPreviousDay));
+  f.aboveDayHigh = hasPrevious & (b.close > b.prevDayHigh);
+  f.belowDayLow = hasPrevious & (b.prevDayLow > b.close);
+  f.ptBlue = f.yellow & (f.aboveDayHigh | f.belowDayLow);
+  // The opening window from the time itself: the same test as on the
+  // rounded time t (see TimeInOpeningWindow), without a second rounding.
+  f.signalsAllowed = (p.openingOnly == 0) | TimeInOpeningWindow(b.timeOfDay);
+  f.buy = f.signalsAllowed & f.yellow & f.aboveDayHigh & (b.close > b.open);
+  f.sell = f.signalsAllowed & f.yellow & f.belowDayLow & (b.open > b.close);
+  f.scanBuy = f.signalsAllowed & f.ptBlue & f.aboveDayHigh;
+  f.scanSell = f.signalsAllowed & f.ptBlue & f.belowDayLow;
+  return f;
+}
+
+// ClassifyKernel for bar i of whole-series working arrays (each barCount
+// long), bar 0 without look-back.
 // REQUIRES: 0 <= i < series.barCount; the working arrays are filled.
 BarFlags ClassifyBar(const BarSeries& series,
                      const EngineParameters& parameters,
                      const WorkingArrays& arrays, int32_t i) noexcept;
 
-// The per-bar pass for modes 0 to 13: classifies every bar in index order
-// and writes output[i] as the mode selects. REQUIRES: mode in 0..13, the
-// working arrays filled, output barCount values long.
+// The per-bar pass for modes 0 to 11 over bars begin to end - 1: classifies
+// each bar in index order and writes output[i] as the mode selects. The
+// working arrays hold the bars from begin on (arrays.volumeBaseline[k] is
+// bar begin + k's) and, when begin > 0, arrays.volumeBaseline[-1] holds bar
+// begin - 1's baseline for the look-back. Only averageVolume is not read.
+// REQUIRES: mode in 0..11, the working arrays filled for the bars,
+// output at least end values long. Any other mode writes nothing.
 void WriteClassifiedOutputs(const BarSeries& series,
                             const EngineParameters& parameters,
-                            const WorkingArrays& arrays, OutputMode mode,
+                            const WorkingArrays& arrays, int32_t begin,
+                            int32_t end, OutputMode mode,
                             float* output) noexcept;
+
+// The same over the whole series, arrays barCount long.
+inline void WriteClassifiedOutputs(const BarSeries& series,
+                                   const EngineParameters& parameters,
+                                   const WorkingArrays& arrays,
+                                   OutputMode mode, float* output) noexcept {
+  WriteClassifiedOutputs(series, parameters, arrays, 0, series.barCount, mode,
+                         output);
+}
 
 // The colour numbers of the tiers (0x00BBGGRR as the host reads them).
 constexpr float kYellowColor = 10344945.0f;  // 0x9DD9F1

@@ -17,7 +17,6 @@
 namespace orvik {
 namespace {
 
-using testing::FloatFromBits;
 using testing::kInf;
 using testing::kNaN;
 
@@ -46,20 +45,22 @@ std::vector<Bar> Volumes(const std::vector<float>& volumes) {
 }
 
 // The series and working arrays of a list of bars; volumePeak comes from
-// RollingWindowMax over the volumes with the parameters' peakWindow.
+// RollingWindowMax over the volumes with the parameters' peakWindow. With
+// behindNeutral the bars stand behind one more bar, bar 0, that is over no
+// threshold, so that they are classified by the pass's loop rather than as
+// bar 0 (the neutral bar's peak is its own volume; the others' peaks are
+// those of the bars alone).
 class Fixture {
  public:
-  Fixture(const std::vector<Bar>& bars, const EngineParameters& parameters) {
-    for (const Bar& b : bars) {
-      // high and low reach the classification only through the levels.
-      bars_.Add(b.open, b.close, b.close, b.close, b.volume, b.time, 1);
-      baseline_.push_back(b.baseline);
-      prevHigh_.push_back(b.prevHigh);
-      prevLow_.push_back(b.prevLow);
-    }
-    peak_.assign(bars.size(), 0.0f);
-    RollingWindowMax(bars_.volume.data(), bars_.size(), parameters.peakWindow,
-                     peak_.data());
+  Fixture(const std::vector<Bar>& bars, const EngineParameters& parameters,
+          bool behindNeutral = false) {
+    std::vector<float> volumes;
+    for (const Bar& b : bars) volumes.push_back(b.volume);
+    std::vector<float> peak(bars.size(), 0.0f);
+    RollingWindowMax(volumes.data(), static_cast<int32_t>(volumes.size()),
+                     parameters.peakWindow, peak.data());
+    if (behindNeutral) Add(Bar{0}, 0.0f);
+    for (size_t i = 0; i < bars.size(); ++i) Add(bars[i], peak[i]);
     average_ = baseline_;
     arrays_.averageVolume = average_.data();
     arrays_.volumeBaseline = baseline_.data();
@@ -71,17 +72,63 @@ class Fixture {
   const WorkingArrays& Arrays() const { return arrays_; }
 
  private:
+  void Add(const Bar& b, float peak) {
+    // high and low reach the classification only through the levels.
+    bars_.Add(b.open, b.close, b.close, b.close, b.volume, b.time, 1);
+    baseline_.push_back(b.baseline);
+    peak_.push_back(peak);
+    prevHigh_.push_back(b.prevHigh);
+    prevLow_.push_back(b.prevLow);
+  }
+
   model::Bars bars_;
   std::vector<float> average_, baseline_, peak_, prevHigh_, prevLow_;
   WorkingArrays arrays_;
 };
 
+// The value modes 0 to 11 give for a bar's flags, from the table of modes.
+float ExpectedValue(OutputMode mode, const BarFlags& f) {
+  switch (mode) {
+    case kTierCode: return f.yellow ? 3.0f : f.blue ? 2.0f : f.orange ? 1.0f : 0.0f;
+    case kSignal: return f.buy ? 1.0f : f.sell ? -1.0f : 0.0f;
+    case kScanSignal: return f.scanBuy ? 1.0f : f.scanSell ? -1.0f : 0.0f;
+    case kColor:
+      return f.yellow ? kYellowColor : f.blue ? kBlueColor
+                                     : f.orange ? kOrangeColor : kNoTierColor;
+    case kBuy: return f.buy ? 1.0f : 0.0f;
+    case kSell: return f.sell ? 1.0f : 0.0f;
+    case kScanBuy: return f.scanBuy ? 1.0f : 0.0f;
+    case kScanSell: return f.scanSell ? 1.0f : 0.0f;
+    case kYellow: return f.yellow ? 1.0f : 0.0f;
+    case kBlue: return f.blue ? 1.0f : 0.0f;
+    case kOrange: return f.orange ? 1.0f : 0.0f;
+    default: return f.ptBlue ? 1.0f : 0.0f;
+  }
+}
+
+// The flags of ClassifyBar for each bar. The pass must write what they
+// give in every mode from 0 to 11, with the bars from bar 0 on and behind
+// a neutral bar, so that bar 0 and the loop are both held to the cases.
 std::vector<BarFlags> Classify(const std::vector<Bar>& bars,
                                const EngineParameters& parameters = {}) {
   const Fixture fixture(bars, parameters);
   std::vector<BarFlags> flags;
   for (int32_t i = 0; i < static_cast<int32_t>(bars.size()); ++i)
     flags.push_back(ClassifyBar(fixture.Series(), parameters, fixture.Arrays(), i));
+  for (bool behindNeutral : {false, true}) {
+    SCOPED_TRACE(behindNeutral ? "behind a neutral bar" : "from bar 0");
+    const Fixture placed(bars, parameters, behindNeutral);
+    const size_t first = behindNeutral ? 1 : 0;
+    for (OutputMode mode = kTierCode; mode <= kPtBlue; ++mode) {
+      SCOPED_TRACE(mode);
+      std::vector<float> out(bars.size() + first, -7.0f);
+      WriteClassifiedOutputs(placed.Series(), parameters, placed.Arrays(), mode,
+                             out.data());
+      std::vector<float> want;
+      for (const BarFlags& f : flags) want.push_back(ExpectedValue(mode, f));
+      EXPECT_SAME_BITS(std::vector<float>(out.begin() + first, out.end()), want);
+    }
+  }
   return flags;
 }
 
@@ -331,16 +378,15 @@ TEST(ClassifyBar, BreakoutsOfThePreviousDayRange) {
   }
 }
 
-// Every mode from 0 to 13 over bars that cover the flag combinations.
+// Every mode from 0 to 11 over bars that cover the flag combinations.
 TEST(WriteClassifiedOutputs, WritesEachModesValue) {
   const float kNone = NoPreviousDay;
-  const float payload = FloatFromBits(0x7FC0BEEFu);
   const std::vector<Bar> bars = {
       V(900).OpenClose(100, 111),                  // 0 yellow, buy
       V(900).OpenClose(100, 89),                   // 1 yellow, sell
       V(600),                                      // 2 blue
       V(450),                                      // 3 orange
-      V(100).Prev(payload, -0.0f),                 // 4 no tier
+      V(100).Prev(kNaN, -0.0f),                    // 4 no tier
       V(900).OpenClose(111, 111),                  // 5 yellow, scanBuy only
       V(900).Prev(90, 110),                        // 6 scanBuy and scanSell
       V(900).OpenClose(100, 111).Prev(kNone, kNone),  // 7 first day
@@ -360,8 +406,6 @@ TEST(WriteClassifiedOutputs, WritesEachModesValue) {
       {kBlue, {0, 0, 1, 0, 0, 0, 0, 0}},
       {kOrange, {0, 0, 0, 1, 0, 0, 0, 0}},
       {kPtBlue, {1, 1, 0, 0, 0, 1, 1, 0}},
-      {kPrevDayHigh, {110, 110, 110, 110, payload, 110, 90, kNone}},
-      {kPrevDayLow, {90, 90, 90, 90, -0.0f, 90, 110, kNone}},
   };
   EXPECT_SAME_BITS(kYellowColor, 10344945.0f);
   EXPECT_SAME_BITS(kBlueColor, 7457838.0f);
@@ -378,106 +422,6 @@ TEST(WriteClassifiedOutputs, WritesEachModesValue) {
     out.pop_back();
     EXPECT_SAME_BITS(out, c.want);
   }
-}
-
-// Whole runs whose volume baseline is exactly 100: five bars of volume 100
-// on day 1, then an opening-window bar of volume 100 (on day 2, or on day 1
-// for a series of one day) that anchors the baseline at their mean, 100,
-// for every later bar (anchorBaseline on; no later bar lies in the opening
-// window unless a case puts it there). The previous day's range of day 2
-// is 90 to 110.
-class FlatHistory {
- public:
-  explicit FlatHistory(bool oneDay = false) {
-    for (int i = 0; i < 5; ++i) Add(100, 100000 + static_cast<float>(i) * 100, 1);
-    Add(100, 91500, oneDay ? 1.0f : 2.0f);
-  }
-  // A bar with open 100, the given close, and high and low around both.
-  FlatHistory& Add(float volume, float time, float day, float close = 100) {
-    const float high = close > 110 ? close : 110;
-    const float low = close < 90 ? close : 90;
-    bars_.Add(100, high, low, close, volume, time, day);
-    return *this;
-  }
-  std::vector<float> Run(OutputMode mode, uint8_t openingOnly = 0) const {
-    EngineParameters p;
-    p.anchorBaseline = 1;
-    p.openingOnly = openingOnly;
-    std::vector<float> out(static_cast<size_t>(bars_.size()), -7.0f);
-    RunEngine(bars_.Series(), p, mode, out.data());
-    return out;
-  }
-  // The values of the bars added after the history.
-  std::vector<float> Tail(OutputMode mode, uint8_t openingOnly = 0) const {
-    const std::vector<float> all = Run(mode, openingOnly);
-    return std::vector<float>(all.begin() + kHistory, all.end());
-  }
-  int32_t size() const { return bars_.size(); }
-
- private:
-  static constexpr int kHistory = 6;
-  model::Bars bars_;
-};
-
-TEST(ClassificationRun, FirstDayHasNoBreakouts) {
-  // Two yellow bars that close above and below the history's range.
-  FlatHistory oneDay(true);
-  oneDay.Add(900, 100000, 1, 200).Add(900, 100100, 1, 1);
-  const size_t n = static_cast<size_t>(oneDay.size());
-  EXPECT_SAME_BITS(oneDay.Run(kTierCode), (std::vector<float>{0, 0, 0, 0, 0, 0, 3, 3}));
-  for (OutputMode mode : {kSignal, kScanSignal, kBuy, kSell, kScanBuy, kScanSell, kPtBlue}) {
-    SCOPED_TRACE(mode);
-    EXPECT_SAME_BITS(oneDay.Run(mode), std::vector<float>(n, 0.0f));
-  }
-  for (OutputMode mode : {kPrevDayHigh, kPrevDayLow}) {
-    SCOPED_TRACE(mode);
-    EXPECT_SAME_BITS(oneDay.Run(mode), std::vector<float>(n, -10000000000.0f));
-  }
-  // The same bars on a second day break out of the first day's range.
-  FlatHistory twoDays;
-  twoDays.Add(900, 100000, 2, 200).Add(900, 100100, 2, 1);
-  EXPECT_SAME_BITS(twoDays.Tail(kSignal), (std::vector<float>{1, -1}));
-  EXPECT_SAME_BITS(twoDays.Tail(kPrevDayHigh), (std::vector<float>{110, 110}));
-  EXPECT_SAME_BITS(twoDays.Tail(kPrevDayLow), (std::vector<float>{90, 90}));
-}
-
-TEST(ClassificationRun, BarZeroIsYellowOnItsOwnThreshold) {
-  model::Bars bars;
-  bars.Add(100, 200, 1, 200, 900, 91500, 1);
-  EngineParameters p;
-  p.yellowFactor = 0.5f;  // bar 0's baseline is its own volume
-  for (int openingOnly : {0, 1}) {
-    p.openingOnly = static_cast<uint8_t>(openingOnly);
-    float out = -7.0f;
-    RunEngine(bars.Series(), p, kTierCode, &out);
-    EXPECT_SAME_BITS(out, 3.0f);
-    for (OutputMode mode : {kSignal, kScanSignal, kPtBlue}) {
-      RunEngine(bars.Series(), p, mode, &out);
-      EXPECT_SAME_BITS(out, 0.0f);
-    }
-    RunEngine(bars.Series(), p, kPrevDayHigh, &out);
-    EXPECT_SAME_BITS(out, NoPreviousDay);
-  }
-}
-
-TEST(ClassificationRun, LookBackCrossesDayBoundaries) {
-  FlatHistory declining;
-  declining.Add(900, 150500, 2).Add(850, 100000, 3);
-  EXPECT_SAME_BITS(declining.Tail(kTierCode), (std::vector<float>{3, 2}));
-  FlatHistory rising;
-  rising.Add(100, 150500, 2).Add(850, 100000, 3);
-  EXPECT_SAME_BITS(rising.Tail(kTierCode), (std::vector<float>{0, 3}));
-}
-
-TEST(ClassificationRun, OpeningOnlyLimitsSignalsButNotTiers) {
-  FlatHistory run;
-  run.Add(900, 91600, 2, 111)    // in the window: buy
-      .Add(900, 92000, 2, 111)   // after it: buy only without openingOnly
-      .Add(900, 160000, 2, 89);  // outside the blue window too: sell
-  EXPECT_SAME_BITS(run.Tail(kSignal, 1), (std::vector<float>{1, 0, 0}));
-  EXPECT_SAME_BITS(run.Tail(kSignal, 0), (std::vector<float>{1, 1, -1}));
-  EXPECT_SAME_BITS(run.Tail(kPtBlue, 1), (std::vector<float>{1, 1, 1}));
-  EXPECT_SAME_BITS(run.Tail(kTierCode, 1), (std::vector<float>{3, 3, 3}));
 }
 
 }  // namespace

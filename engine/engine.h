@@ -30,15 +30,16 @@ struct EngineParameters {
   int32_t blueEndTime = 150000;    // HHMMSS, exclusive
   int32_t peakWindow = 3;          // bars in the rolling volume maximum
   float orangeFactor = 4.0f;
-  float riskAmount = 1000.0f;      // money at risk per position (mode 16)
+  float riskAmount = 1000.0f;      // money at risk per position (kQuantity)
   uint8_t openingOnly = 0;         // signals only at 09:15:00 to 09:19:59
   uint8_t anchorBaseline = 0;      // hold each day's baseline from its open
 };
 
-// Selects what a run writes for each bar; see the table in engine.cpp.
-// 0 to 13 are the tiers, signals, colours and previous-day levels; 14 to 23
-// the zero line, stop-loss, quantity, midpoint and the R1-R3 / S1-S3 levels.
-// Any other value writes nothing.
+// Selects what a run writes for each bar, one constant per value below.
+// 0 to 13 are the tiers, signals, colours and previous-day levels
+// (classification.h); 14 to 23 the zero line, stop-loss, quantity, midpoint
+// and the R1-R3 / S1-S3 levels (price_levels.h). Any other value writes
+// nothing.
 using OutputMode = int32_t;
 
 constexpr OutputMode kTierCode = 0;
@@ -74,8 +75,10 @@ constexpr OutputMode kLastMode = 23;
 // A missing input array, barCount below 1, a missing output or a mode
 // outside 0 to 23: returns at once, writes nothing. When the run's storage
 // cannot be obtained it also returns without writing.
-// Cost: one allocation of about 20 bytes per bar, linear time in barCount
-// whatever the windows.
+// Cost: linear time in barCount whatever the windows, and one zero-filled
+// allocation (WorkingStorageBytes) whose size does not grow with barCount
+// beyond min(peakWindow, barCount) four-byte slots: about 41 KB with the
+// default window, at 10 thousand bars as at 2^31 - 1.
 void RunEngine(const BarSeries& series, const EngineParameters& parameters,
                OutputMode mode, float* output) noexcept;
 

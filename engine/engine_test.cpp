@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/bar_math.h"
+#include "engine/compute_run.h"
 #include "engine/test_models.h"
+#include "engine/working_arrays.h"
 #include "tests/support/bits.h"
 
 namespace orvik {
@@ -319,15 +321,26 @@ TEST(RunEngine, MatchesTheLiteralModelOnRandomSeries) {
     const model::Run m = model::RunModel(s.bars, s.p);
     coverage.Count(s, m);
     const int32_t n = s.bars.size();
+    // The run again in blocks of a few bars, so that every carried state
+    // crosses many block boundaries, at odd places too.
+    const int32_t block = rng.Pick(std::vector<int32_t>{1, 2, 3, 4, 5, 8, 12, 64});
+    RunStorage storage;
+    ASSERT_TRUE(storage.Acquire(n, s.p.peakWindow, block));
     for (OutputMode mode = -1; mode <= kLastMode + 1; ++mode) {
       const std::vector<float> out =
           Output(s.bars.Series(), s.p, mode, static_cast<size_t>(n) + 1);
+      std::vector<float> blocks(static_cast<size_t>(n) + 1, kUnwritten);
+      if (mode >= 0 && mode <= kLastMode)
+        ComputeRun(s.bars.Series(), s.p, mode, blocks.data(), storage.arrays());
       for (int32_t i = 0; i <= n; ++i) {
         float want = kUnwritten;
         if (i < n) model::ModeValue(m, s.bars, s.p, mode, i, &want);
-        if (FloatBits(out[i]) != FloatBits(want)) {
+        for (int run = 0; run < 2; ++run) {
+          const float got = run == 0 ? out[i] : blocks[i];
+          if (FloatBits(got) == FloatBits(want)) continue;
           FAIL() << "scenario " << scenario << ", mode " << mode << ", bar " << i
-                 << ": got " << DescribeFloat(out[i]) << ", want "
+                 << (run == 0 ? "" : ", in blocks of " + std::to_string(block))
+                 << ": got " << DescribeFloat(got) << ", want "
                  << DescribeFloat(want) << "\n"
                  << Describe(s, m, i < n ? i : n - 1);
         }

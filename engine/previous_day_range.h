@@ -5,10 +5,9 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <emmintrin.h>
-
 #include "engine/bar_math.h"
 #include "engine/engine.h"
+#include "engine/sse2.h"
 
 namespace orvik {
 
@@ -38,6 +37,13 @@ class PreviousDaySteps {
         keyBits_(~Bits(series.dayKey[0])) {}
 
   void Next(int32_t i) {
+    Settle();
+    NextSettled(i);
+  }
+
+  // Next for a state in which no bars wait (after Settle, or after Next):
+  // for loops that step one bar at a time throughout.
+  void NextSettled(int32_t i) {
     // Bars of one day mostly repeat their key's bits, which round alike:
     // only a bar whose bits change is rounded and compared.
     const uint32_t bits = Bits(dayKey_[i]);
@@ -60,6 +66,7 @@ class PreviousDaySteps {
       dayLow_ = l < dayLow_ ? l : dayLow_;
     }
   }
+
   // Bars i to i + 3 at once, when their keys repeat the bits of the last
   // bar's key, so that no day begins among them: leaves the state as
   // Next(i) to Next(i + 3) would and returns true. Otherwise changes
@@ -70,44 +77,51 @@ class PreviousDaySteps {
     const __m128i same =
         _mm_cmpeq_epi32(keys, _mm_set1_epi32(static_cast<int32_t>(keyBits_)));
     if (_mm_movemask_epi8(same) != 0xFFFF) return false;
-    // The day's high is a fold of h > high ? h : high, in bar order: the
-    // first of equal values stays, a NaN high is passed over. Over the four
-    // bars it is folded pairwise, each later value compared against the
-    // earlier one, and a NaN taken as -inf, which can never be taken either.
-    __m128 h = _mm_loadu_ps(high_ + i);
-    __m128 l = _mm_loadu_ps(low_ + i);
-    h = Ordered(h, _mm_set1_ps(-__builtin_inff()));
-    l = Ordered(l, _mm_set1_ps(__builtin_inff()));
-    // [x1 > x0 ? x1 : x0, -, x3 > x2 ? x3 : x2, -], then the later pair
-    // against the earlier.
-    const __m128 h2 = _mm_max_ps(Swap(h), h);
-    const __m128 l2 = _mm_min_ps(Swap(l), l);
-    const __m128 h4 = _mm_max_ps(_mm_movehl_ps(h2, h2), h2);
-    const __m128 l4 = _mm_min_ps(_mm_movehl_ps(l2, l2), l2);
-    dayHigh_ = _mm_cvtss_f32(_mm_max_ss(h4, _mm_set_ss(dayHigh_)));
-    dayLow_ = _mm_cvtss_f32(_mm_min_ss(l4, _mm_set_ss(dayLow_)));
+    // The bars wait, lane by lane, in a running maximum and minimum that
+    // Settle folds into the day's range: maxps(x, lane) is x > lane ? x :
+    // lane, so within a lane the first of equal values stays and a NaN is
+    // passed over, as in Next.
+    lanesHigh_ = _mm_max_ps(sse2::Load(high_ + i), lanesHigh_);
+    lanesLow_ = _mm_min_ps(sse2::Load(low_ + i), lanesLow_);
+    if (waitingEnd_ == waitingFrom_) waitingFrom_ = i;
+    waitingEnd_ = i + 4;
     return true;
   }
 
   float high() const { return carriedHigh_; }
   float low() const { return carriedLow_; }
 
+  // Folds the bars that NextFourOfOneDay left waiting into the day's range. Across lanes the largest
+  // value is one value whatever lane holds it, except for +0 and -0, where
+  // the first in bar order must win: then the waiting bars are folded one
+  // by one instead. The lanes never hold NaN (-inf and +inf start them).
+  void Settle() {
+    if (waitingEnd_ == waitingFrom_) return;
+    __m128 h = _mm_max_ps(lanesHigh_, sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesHigh_));
+    h = _mm_max_ps(h, _mm_movehl_ps(h, h));
+    __m128 l = _mm_min_ps(lanesLow_, sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesLow_));
+    l = _mm_min_ps(l, _mm_movehl_ps(l, l));
+    const float high = _mm_cvtss_f32(h);
+    const float low = _mm_cvtss_f32(l);
+    if (high == 0.0f || low == 0.0f) {
+      for (int32_t j = waitingFrom_; j < waitingEnd_; ++j) {
+        dayHigh_ = high_[j] > dayHigh_ ? high_[j] : dayHigh_;
+        dayLow_ = low_[j] < dayLow_ ? low_[j] : dayLow_;
+      }
+    } else {
+      dayHigh_ = high > dayHigh_ ? high : dayHigh_;
+      dayLow_ = low < dayLow_ ? low : dayLow_;
+    }
+    lanesHigh_ = _mm_set1_ps(-__builtin_inff());
+    lanesLow_ = _mm_set1_ps(__builtin_inff());
+    waitingFrom_ = waitingEnd_;
+  }
+
  private:
   static uint32_t Bits(float f) {
     uint32_t b;
     memcpy(&b, &f, sizeof b);
     return b;
-  }
-
-  // x where it is a number, otherwise instead.
-  static __m128 Ordered(__m128 x, __m128 instead) {
-    const __m128 number = _mm_cmpord_ps(x, x);
-    return _mm_or_ps(_mm_and_ps(number, x), _mm_andnot_ps(number, instead));
-  }
-  // [x1 x0 x3 x2]
-  static __m128 Swap(__m128 x) {
-    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x),
-                                              _MM_SHUFFLE(2, 3, 0, 1)));
   }
 
   const float* high_;
@@ -119,31 +133,50 @@ class PreviousDaySteps {
   float dayLow_ = NoPreviousDay;
   int32_t key_;       // the current day's rounded key
   uint32_t keyBits_;  // the bits of the last bar's key
+  // Bars waitingFrom_ to waitingEnd_ - 1 of the current day, stepped four
+  // at a time and not yet in dayHigh_ and dayLow_.
+  __m128 lanesHigh_ = _mm_set1_ps(-__builtin_inff());
+  __m128 lanesLow_ = _mm_set1_ps(__builtin_inff());
+  int32_t waitingFrom_ = 0;
+  int32_t waitingEnd_ = 0;
 };
 
-// Steps days over bars begin to end - 1 and writes each bar's levels to
-// prevHigh[i] and prevLow[i], four bars at a time where no day begins.
-// REQUIRES: days has stepped the bars before begin; end <= barCount.
-inline void StepPreviousDays(PreviousDaySteps& days, int32_t begin,
+// Steps days over bars i to i + 3 and writes their levels to prevHigh[0..3]
+// and prevLow[0..3]. REQUIRES: days has stepped the bars before i; i + 4 <=
+// barCount.
+inline void StepFourPreviousDays(PreviousDaySteps& days, int32_t i,
+                                 float* prevHigh, float* prevLow) {
+  if (days.NextFourOfOneDay(i)) {
+    sse2::Store(prevHigh, _mm_set1_ps(days.high()));
+    sse2::Store(prevLow, _mm_set1_ps(days.low()));
+    return;
+  }
+  for (int32_t j = 0; j < 4; ++j) {
+    days.Next(i + j);
+    prevHigh[j] = days.high();
+    prevLow[j] = days.low();
+  }
+}
+
+// Steps days over bars begin to end - 1 and writes bar begin + k's levels
+// to prevHigh[k] and prevLow[k], four bars at a time where no day begins.
+// REQUIRES: days has stepped the bars before begin; end <= barCount; the
+// outputs hold end - begin values.
+inline void StepPreviousDays(PreviousDaySteps& state, int32_t begin,
                              int32_t end, float* prevHigh, float* prevLow) {
+  // A local copy, so that the ranges stay in registers: stores through the
+  // output pointers could otherwise alias the state's floats.
+  PreviousDaySteps days = state;
   int32_t i = begin;
   for (; i + 4 <= end; i += 4) {
-    if (days.NextFourOfOneDay(i)) {
-      _mm_storeu_ps(prevHigh + i, _mm_set1_ps(days.high()));
-      _mm_storeu_ps(prevLow + i, _mm_set1_ps(days.low()));
-      continue;
-    }
-    for (int32_t j = i; j < i + 4; ++j) {
-      days.Next(j);
-      prevHigh[j] = days.high();
-      prevLow[j] = days.low();
-    }
+    StepFourPreviousDays(days, i, prevHigh + (i - begin), prevLow + (i - begin));
   }
   for (; i < end; ++i) {
     days.Next(i);
-    prevHigh[i] = days.high();
-    prevLow[i] = days.low();
+    prevHigh[i - begin] = days.high();
+    prevLow[i - begin] = days.low();
   }
+  state = days;
 }
 
 }  // namespace orvik

@@ -38,31 +38,31 @@ void WritePriceLevels(const BarSeries& series, float riskAmount,
       break;
     case kR1:
       Fill(high, low, n, output,
-           [](float h, float l) { return h + BarRange(h, l); });
+           [](float h, float l) { return AddFirstNaNWins(h, BarRange(h, l)); });
       break;
     case kR2:
       Fill(high, low, n, output, [](float h, float l) {
         const float r = BarRange(h, l);
-        return h + (r + r);
+        return AddFirstNaNWins(h, r + r);
       });
       break;
     case kR3:
       Fill(high, low, n, output,
-           [](float h, float l) { return h + BarRange(h, l) * 3.0f; });
+           [](float h, float l) { return AddFirstNaNWins(h, BarRange(h, l) * 3.0f); });
       break;
     case kS1:
       Fill(high, low, n, output,
-           [](float h, float l) { return l - BarRange(h, l); });
+           [](float h, float l) { return SubtractFirstNaNWins(l, BarRange(h, l)); });
       break;
     case kS2:
       Fill(high, low, n, output, [](float h, float l) {
         const float r = BarRange(h, l);
-        return l - (r + r);
+        return SubtractFirstNaNWins(l, r + r);
       });
       break;
     case kS3:
       Fill(high, low, n, output,
-           [](float h, float l) { return l - BarRange(h, l) * 3.0f; });
+           [](float h, float l) { return SubtractFirstNaNWins(l, BarRange(h, l) * 3.0f); });
       break;
     default:
       break;

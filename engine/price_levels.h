@@ -8,9 +8,33 @@
 
 namespace orvik {
 
+// a with its quiet bit set: the NaN an x86 operation passes on for a NaN
+// operand a. Meant for NaN a only.
+inline float Quieted(float a) {
+  uint32_t bits;
+  memcpy(&bits, &a, 4);
+  bits |= 0x00400000u;  // the quiet bit
+  float quiet;
+  memcpy(&quiet, &bits, 4);
+  return quiet;
+}
+
+// a + b and a - b, and when both are NaN, a's NaN quieted: what the
+// operation gives with a as its first operand on x86. Written out because
+// which NaN a plain a + b passes on depends on the operand order the
+// compiler picks, which differs between compilers and optimisation levels
+// (l - 3 * r may become (-3 * r) + l). Every price level that combines two
+// values which can both be NaN goes through these.
+inline float AddFirstNaNWins(float a, float b) {
+  return Select(a != a, Quieted(a), a + b);
+}
+inline float SubtractFirstNaNWins(float a, float b) {
+  return Select(a != a, Quieted(a), a - b);
+}
+
 // high - low, raised to 0.01 when 0.01 is greater (so a NaN stays NaN).
 inline float BarRange(float high, float low) {
-  const float difference = high - low;
+  const float difference = SubtractFirstNaNWins(high, low);
   return Select(0.01f > difference, 0.01f, difference);
 }
 
@@ -25,22 +49,7 @@ inline float PositionQuantity(float riskAmount, float barRange) {
   return FloorFloat(riskAmount / barRange);
 }
 
-// a + b, and when both are NaN, a's NaN quieted: what the addition gives
-// with a as its first operand on x86. Written out because which NaN a plain
-// a + b passes on depends on the operand order the compiler picks, which
-// differs between optimisation levels and targets.
-inline float AddFirstNaNWins(float a, float b) {
-  uint32_t bits;
-  memcpy(&bits, &a, 4);
-  bits |= 0x00400000u;  // the quiet bit
-  float quietA;
-  memcpy(&quietA, &bits, 4);
-  return Select(a != a, quietA, a + b);
-}
-
-// floor((low + high) * 0.5), in single precision up to the floor. The only
-// level that adds two bar values: every other operation has a single NaN
-// source or a fixed operand order.
+// floor((low + high) * 0.5), in single precision up to the floor.
 inline float MidpointFloor(float high, float low) {
   return FloorFloat(AddFirstNaNWins(low, high) * 0.5f);
 }

@@ -4,23 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/rolling_max_scans.h"
 
 namespace orvik {
-namespace {
 
-// When no value of a window is NaN, the front of the candidate queue is the
-// latest index whose value equals the window's largest: a value that is
-// equal or greater drops every earlier candidate at or below it, and the
-// values queued in front of it are greater. So the written value is the
-// window's maximum with ties going to the later bar, which only decides
-// between +0 and -0. Later(earlier, later) is that choice for two values
-// (the form SSE's maxss computes in one instruction).
-inline float Later(float earlier, float later) {
-  return earlier > later ? earlier : later;
-}
+using rolling_max::Later;
+
+namespace {
 
 bool HasNaN(const float* values, int32_t count) {
   int32_t nan = 0;
@@ -35,211 +25,42 @@ inline int32_t RingAt(int32_t head, int32_t offset, int32_t slots) {
   return offset < slots - head ? head + offset : offset - (slots - head);
 }
 
-// The queue as the steps state it, for windows that hold a NaN: a NaN
-// neither drops candidates nor is dropped from the back, which no fold
-// reproduces. Runs over bars start to end - 1 with a queue started empty at
-// bar start and writes the outputs of bars from `from` on. An output
-// depends on the values of its window alone: indices before the window
-// have left the queue by then, and being older they never stop the
+// The queue as the steps state it, which is what windows holding a NaN
+// need: a NaN neither drops candidates nor is dropped from the back, which
+// no fold reproduces. Runs the queue (a ring of `slots` indices, front at
+// *head, *size long) over bars start to end - 1 and writes the outputs of
+// bars from `from` on to out[i - outBase].
+// An output depends on the values of its window alone: indices before the
+// window have left the queue by then, and being older they never stop the
 // dominate step before it reaches an index inside the window. So a queue
-// started W - 1 bars before `from` writes what one started at bar 0 would.
+// started empty W - 1 bars before `from` writes what one started at bar 0
+// would, at `from` and at every bar after it.
 void QueueMax(const float* values, int32_t start, int32_t from, int32_t end,
-              int32_t w, int32_t slots, float* output, int32_t* queue) {
-  // A ring of `slots` indices: the queue never holds more than min(W, i+1).
-  int32_t head = 0;  // ring position of the front
-  int32_t size = 0;
+              int32_t w, int32_t slots, int32_t* queue, int32_t* head,
+              int32_t* size, float* out, int32_t outBase) {
+  int32_t h = *head;
+  int32_t n = *size;
   for (int32_t i = start; i < end; ++i) {
     // Expire. Every queued index is at least i - W (it was inside bar
     // i-1's window), so at most the front leaves. i - front never overflows.
-    if (size > 0 && i - queue[head] >= w) {
-      head = head + 1 == slots ? 0 : head + 1;
-      --size;
+    if (n > 0 && i - queue[h] >= w) {
+      h = h + 1 == slots ? 0 : h + 1;
+      --n;
     }
     // Dominate: drop from the back every index whose value the new one
     // equals or exceeds. A NaN on either side stops the loop.
     const float v = values[i];
-    while (size > 0) {
-      const int32_t back = RingAt(head, size - 1, slots);
+    while (n > 0) {
+      const int32_t back = RingAt(h, n - 1, slots);
       if (!(v >= values[queue[back]])) break;
-      --size;
+      --n;
     }
-    queue[RingAt(head, size, slots)] = i;
-    ++size;
-    if (i >= from) output[i] = values[queue[head]];
+    queue[RingAt(h, n, slots)] = i;
+    ++n;
+    if (i >= from) out[i - outBase] = values[queue[h]];
   }
-}
-
-// Rewrites, through the queue, the outputs of the bars whose windows hold a
-// NaN: bars p to p + W - 1 for each NaN at p, NaNs within W of each other
-// taken in one run. Each run costs its bars and W - 1 more, so a series
-// costs at most about twice its count however its NaNs lie.
-void RequeueNaNWindows(const float* values, int32_t count, int32_t w,
-                       int32_t slots, float* output, int32_t* queue) {
-  for (int32_t p = 0; p < count; ++p) {
-    if (values[p] == values[p]) continue;
-    int64_t end = static_cast<int64_t>(p) + w;  // past the last bar holding it
-    int32_t j = p + 1;
-    for (; j < count && j < end; ++j) {
-      if (values[j] != values[j]) end = static_cast<int64_t>(j) + w;
-    }
-    const int32_t start = p > w - 1 ? p - (w - 1) : 0;
-    QueueMax(values, start, p, j, w, slots, output, queue);
-    p = j - 1;
-  }
-}
-
-// Short windows, without NaN: every output folds its W values oldest
-// first, W known at compile time so that the fold is unrolled and the loop
-// over outputs vectorises.
-constexpr int32_t kFoldedWindow = 12;
-
-// The fold of fold and values[i - K], values[i - K + 1], ... values[i].
-template <int32_t K>
-inline float FoldOn(const float* values, int32_t i, float fold) {
-  if constexpr (K < 0) {
-    return fold;
-  } else {
-    return FoldOn<K - 1>(values, i, Later(fold, values[i - K]));
-  }
-}
-
-template <int32_t W>
-void FoldMax(const float* __restrict values, int32_t count,
-             float* __restrict output) {
-  // Bars 0 to W - 2: the window reaches back to bar 0.
-  const int32_t head = W - 1 < count ? W - 1 : count;
-  float m = values[0];
-  output[0] = m;
-  for (int32_t i = 1; i < head; ++i) output[i] = m = Later(m, values[i]);
-  for (int32_t i = head; i < count; ++i) {
-    output[i] = FoldOn<W - 2>(values, i, values[i - (W - 1)]);
-  }
-}
-
-// FoldMax for a W from 2 to kFoldedWindow.
-template <int32_t W = kFoldedWindow>
-void FoldMaxFor(int32_t w, const float* values, int32_t count, float* output) {
-  if constexpr (W >= 2) {
-    if (w == W) return FoldMax<W>(values, count, output);
-    FoldMaxFor<W - 1>(w, values, count, output);
-  }
-}
-
-// The suffix maxima are kept, bit for bit, in the int32_t slots of the
-// caller's queue storage.
-inline void StoreBits(int32_t* slot, float v) { memcpy(slot, &v, sizeof v); }
-inline float LoadBits(const int32_t* slot) {
-  float v;
-  memcpy(&v, slot, sizeof v);
-  return v;
-}
-
-// The two scans of BlockMax, four values at a time with SSE2. LaterPeak's
-// fold is associative (it is the sequence's latest maximal value however
-// the sequence is grouped), so each lane joins the lane one before it, then
-// the lane two before it, then the carry from the values before; maxps is
-// Later lane by lane. A lane without such a neighbour meets a value already
-// in its fold again, which changes nothing: Later(a, a) is a, and a value
-// repeated next to itself does not change a fold. -inf is neutral.
-#if defined(__SSE2__)
-template <int kOrder>
-inline __m128 Shuffle(__m128 x) {
-  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), kOrder));
-}
-// Lane l: the fold of x[0..l].
-inline __m128 ScanForward(__m128 x) {
-  x = _mm_max_ps(Shuffle<_MM_SHUFFLE(2, 1, 0, 0)>(x), x);  // [x0 x0 x1 x2]
-  return _mm_max_ps(Shuffle<_MM_SHUFFLE(1, 0, 0, 0)>(x), x);
-}
-// Lane l: the fold of x[l..3].
-inline __m128 ScanBackward(__m128 x) {
-  x = _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 2, 1)>(x));  // [x1 x2 x3 x3]
-  return _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 3, 2)>(x));
-}
-#endif
-
-// out[j] = the fold of block[0..j] after `carry` (joined, with kJoin, as
-// Later(join[j], fold)), for j < len; returns the fold of the whole block.
-template <bool kJoin>
-float PrefixMax(const float* __restrict block, int32_t len,
-                const int32_t* __restrict join, float* __restrict out,
-                float carry) {
-  int32_t j = 0;
-#if defined(__SSE2__)
-  __m128 c = _mm_set1_ps(carry);
-  for (; j + 4 <= len; j += 4) {
-    const __m128 scan = ScanForward(_mm_loadu_ps(block + j));
-    __m128 x = _mm_max_ps(c, scan);
-    // The carry is joined with the scan's last lane directly, so that the
-    // chain from one step to the next is a single maxps.
-    c = _mm_max_ps(c, Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(scan));
-    if constexpr (kJoin) {
-      x = _mm_max_ps(_mm_loadu_ps(reinterpret_cast<const float*>(join + j)), x);
-    }
-    _mm_storeu_ps(out + j, x);
-  }
-  carry = _mm_cvtss_f32(c);
-#endif
-  for (; j < len; ++j) {
-    carry = Later(carry, block[j]);
-    if constexpr (kJoin) {
-      out[j] = Later(LoadBits(&join[j]), carry);
-    } else {
-      out[j] = carry;
-    }
-  }
-  return carry;
-}
-
-// suffix[k] = the fold of before[k..w-1], for k from w - 1 down to 1.
-void SuffixMax(const float* __restrict before, int32_t w,
-               int32_t* __restrict suffix) {
-  float s = before[w - 1];
-  StoreBits(&suffix[w - 1], s);
-  int32_t k = w - 2;  // the next slot, filled downward
-#if defined(__SSE2__)
-  __m128 c = _mm_set1_ps(s);
-  for (; k >= 4; k -= 4) {
-    // before[k-3 .. k]
-    const __m128 scan = ScanBackward(_mm_loadu_ps(before + (k - 3)));
-    const __m128 x = _mm_max_ps(scan, c);
-    c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(scan), c);
-    _mm_storeu_ps(reinterpret_cast<float*>(suffix + (k - 3)), x);
-  }
-  s = _mm_cvtss_f32(c);
-#endif
-  for (; k >= 1; --k) {
-    s = Later(before[k], s);
-    StoreBits(&suffix[k], s);
-  }
-}
-
-// Longer windows, without NaN (van Herk and Gil-Werman): the series is cut
-// into blocks of W bars. The window ending at bar i of a block starts in
-// the block before (or is the block itself), so its maximum joins the
-// largest value from the window's start to the end of the block before (a
-// suffix maximum, kept in `suffix`, W values) with the largest from the
-// block's start to bar i (a running prefix maximum). A few steps per bar
-// whatever W, four bars at a time.
-void BlockMax(const float* __restrict values, int32_t count, int32_t w,
-              float* __restrict output, int32_t* __restrict suffix) {
-  const float none = -INFINITY;  // neutral: the first fold is values[0]
-  // The first block: its windows reach back to bar 0.
-  const int32_t first = w < count ? w : count;
-  PrefixMax<false>(values, first, nullptr, output, none);
-  for (int32_t start = first; start < count;) {
-    SuffixMax(values + (start - w), w, suffix);
-    // Bar start + j for j up to W - 2 joins suffix[j + 1] with the prefix;
-    // bar start + W - 1 has the block alone.
-    const int32_t left = count - start;
-    const int32_t joined = left < w - 1 ? left : w - 1;
-    const float p = PrefixMax<true>(values + start, joined, suffix + 1,
-                                    output + start, none);
-    if (left < w) break;
-    const int32_t last = start + w - 1;
-    output[last] = Later(p, values[last]);
-    start = last + 1;
-  }
+  *head = h;
+  *size = n;
 }
 
 }  // namespace
@@ -250,42 +71,153 @@ int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
   return w < count ? w : count;
 }
 
-void RollingWindowMax(const float* values, int32_t count, int32_t window,
-                      float* output, int32_t* queue) noexcept {
-  RollingWindowMax(values, count, window, output, queue, 0);
+RollingWindowMaxSteps::RollingWindowMaxSteps(const float* values,
+                                             int32_t count, int32_t window,
+                                             int32_t* slots) noexcept
+    : values_(values), w_(window < 1 ? 1 : window),
+      slots_(RollingWindowMaxQueueSlots(count, window)), ring_(slots),
+      prefix_(-INFINITY) {
+  if (w_ == 1) {
+    method_ = Method::kCopy;  // each window is its own bar
+  } else if (w_ <= rolling_max::kFoldedWindow) {
+    method_ = Method::kFold;
+  } else {
+    method_ = Method::kBlocks;
+  }
+}
+
+void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end, float* out,
+                                 bool knownNumbers) noexcept {
+  if (end <= begin) return;
+  switch (method_) {
+    case Method::kCopy:
+      memcpy(out, values_ + begin, sizeof(float) * static_cast<size_t>(end - begin));
+      return;
+    case Method::kFold:
+      // The folds first, as if no value were NaN; then the windows that
+      // hold a NaN again, through the queue.
+      rolling_max::FoldMaxFor(w_, values_, begin, end, out);
+      RequeueNaNWindows(begin, end, out, knownNumbers);
+      return;
+    case Method::kBlocks:
+      if (knownNumbers || !HasNaN(values_ + begin, end - begin)) {
+        FillBlocks(begin, end, out);
+        return;
+      }
+      // From the first NaN on the queue writes every bar. Started W - 1
+      // bars back, it holds at `begin` what it would from bar 0.
+      method_ = Method::kQueue;
+      head_ = 0;
+      size_ = 0;
+      {
+        const int32_t start = begin > w_ - 1 ? begin - (w_ - 1) : 0;
+        QueueMax(values_, start, begin, begin, w_, slots_, ring_, &head_,
+                 &size_, out, begin);
+      }
+      FillQueue(begin, end, out);
+      return;
+    case Method::kQueue:
+      FillQueue(begin, end, out);
+      return;
+  }
+}
+
+void RollingWindowMaxSteps::FillQueue(int32_t begin, int32_t end,
+                                      float* out) noexcept {
+  QueueMax(values_, begin, begin, end, w_, slots_, ring_, &head_, &size_, out,
+           begin);
+}
+
+// Rewrites, through the queue, the outputs of bars begin to end - 1 whose
+// windows hold a NaN: bars p to p + W - 1 for each NaN at p, NaNs within W
+// of each other taken in one run, each run with a queue of its own started
+// W - 1 bars before its first bar. Each run costs its bars and W - 1 more.
+void RollingWindowMaxSteps::RequeueNaNWindows(int32_t begin, int32_t end,
+                                              float* out,
+                                              bool knownNumbers) noexcept {
+  const int32_t w = w_;
+  const float* values = values_;
+  const int32_t lo = begin > w - 1 ? begin - (w - 1) : 0;
+  // The W - 1 bars before begin reach into this stretch's windows.
+  if (!HasNaN(values + lo, (knownNumbers ? begin : end) - lo)) return;
+  for (int32_t p = lo; p < end; ++p) {
+    if (values[p] == values[p]) continue;
+    int64_t stop = static_cast<int64_t>(p) + w;  // past the last bar holding it
+    int32_t j = p + 1;
+    for (; j < end && j < stop; ++j) {
+      if (values[j] != values[j]) stop = static_cast<int64_t>(j) + w;
+    }
+    const int32_t from = p > begin ? p : begin;
+    if (from < j) {
+      const int32_t start = from > w - 1 ? from - (w - 1) : 0;
+      int32_t head = 0;
+      int32_t size = 0;
+      QueueMax(values, start, from, j, w, slots_, ring_, &head, &size, out,
+               begin);
+    }
+    p = j - 1;
+  }
+}
+
+// Longer windows, without NaN (van Herk and Gil-Werman): the bars are cut
+// into blocks of W from bar 0. The window ending at bar i of a block starts
+// in the block before (or is the block itself), so its maximum joins the
+// largest value from the window's start to the end of the block before (a
+// suffix maximum, W values kept in the slots) with the largest from the
+// block's start to bar i (a running prefix fold, carried from one call to
+// the next). A few steps per bar whatever W, four bars at a time. The first
+// block's windows reach back to bar 0: the prefix alone.
+void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end,
+                                       float* out) noexcept {
+  const int32_t w = w_;
+  int32_t i = begin;
+  while (i < end) {
+    const int32_t s = blockStart_;
+    const int64_t blockEnd = static_cast<int64_t>(s) + w;
+    const int32_t stop = blockEnd < end ? static_cast<int32_t>(blockEnd) : end;
+    float* o = out + (i - begin);
+    if (s == 0) {
+      prefix_ = rolling_max::PrefixMax<false>(values_ + i, stop - i, nullptr, o,
+                                              prefix_);
+    } else {
+      if (suffixOf_ != s) {
+        // The block before ends at s - 1; W values fit the slots whenever
+        // a second block exists.
+        rolling_max::SuffixMax(values_ + (s - w), w, ring_);
+        suffixOf_ = s;
+      }
+      // Bar s + j for j up to W - 2 joins suffix[j + 1] with the prefix;
+      // bar s + W - 1 has the block alone.
+      const int64_t last = blockEnd - 1;
+      const int32_t joined = last < stop ? static_cast<int32_t>(last) : stop;
+      prefix_ = rolling_max::PrefixMax<true>(values_ + i, joined - i,
+                                             ring_ + (i - s) + 1, o, prefix_);
+      if (joined < stop) {
+        prefix_ = Later(prefix_, values_[joined]);
+        out[joined - begin] = prefix_;
+      }
+    }
+    if (stop == blockEnd) {
+      blockStart_ = stop;
+      prefix_ = -INFINITY;  // neutral: the next block's first fold is its first value
+    }
+    i = stop;
+  }
 }
 
 void RollingWindowMax(const float* values, int32_t count, int32_t window,
-                      float* output, int32_t* queue,
-                      int32_t knownNumbers) noexcept {
+                      float* output, int32_t* queue) noexcept {
   if (values == nullptr || output == nullptr || queue == nullptr || count < 1)
     return;
-  const int32_t w = window < 1 ? 1 : window;
-  const int32_t slots = RollingWindowMaxQueueSlots(count, window);
-  if (w == 1) {
-    // Each window is its own bar: the queue would hold just i.
-    memcpy(output, values, sizeof(float) * static_cast<size_t>(count));
-    return;
-  }
-  // The folds first, as if no value were NaN; then the windows that hold a
-  // NaN again, through the queue.
-  if (w <= kFoldedWindow) {
-    FoldMaxFor(w, values, count, output);
-  } else {
-    // The suffix maxima live where the queue would: W values fit its
-    // min(W, count) slots whenever a second block exists.
-    BlockMax(values, count, w, output, queue);
-  }
-  const int32_t known = knownNumbers < count ? knownNumbers : count;
-  if (HasNaN(values + known, count - known))
-    RequeueNaNWindows(values, count, w, slots, output, queue);
+  RollingWindowMaxSteps steps(values, count, window, queue);
+  steps.Fill(0, count, output);
 }
 
 void RollingWindowMax(const float* values, int32_t count, int32_t window,
                       float* output) noexcept {
   if (values == nullptr || output == nullptr || count < 1) return;
-  const int32_t slots = RollingWindowMaxQueueSlots(count, window);
-  int32_t* queue = static_cast<int32_t*>(malloc(sizeof(int32_t) * static_cast<size_t>(slots)));
+  const size_t slots = static_cast<size_t>(RollingWindowMaxQueueSlots(count, window));
+  int32_t* queue = static_cast<int32_t*>(malloc(sizeof(int32_t) * slots));
   if (queue == nullptr) return;
   RollingWindowMax(values, count, window, output, queue);
   free(queue);

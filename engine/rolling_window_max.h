@@ -1,4 +1,5 @@
-// Rolling maximum over a window of bars, in time linear in the bar count.
+// Rolling maximum over a window of bars, in time linear in the bar count
+// and in storage of the window's length at most.
 #ifndef ORVIK_ENGINE_ROLLING_WINDOW_MAX_H_
 #define ORVIK_ENGINE_ROLLING_WINDOW_MAX_H_
 
@@ -6,35 +7,74 @@
 
 namespace orvik {
 
-// The number of queue slots RollingWindowMax needs: the smaller of the
+// The number of int32_t slots RollingWindowMax needs: the smaller of the
 // effective window (window, or 1 below 1) and count; 0 when count < 1.
 int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept;
 
-// Fills output[0..count-1], output[i] with the value at the front of a
-// queue of candidate indices whose values decrease front to back, after bar
-// i: the largest of values[max(0, i-W+1) .. i] when none of them is NaN.
-// W is window, or 1 when window is below 1. The value is copied bit for bit.
-// Equal values: the later index dominates the earlier (>=). A NaN leaves the
-// queue only through the front, once it falls out of the window.
-// queue: caller storage of at least RollingWindowMaxQueueSlots(count,
-// window) indices; its contents on entry do not matter.
-// REQUIRES: values and output hold count values and do not overlap.
+// The output of bar i is the value at the front of a queue of candidate
+// indices whose values decrease front to back, after bar i: the largest of
+// values[max(0, i-W+1) .. i] when none of them is NaN. W is window, or 1
+// below 1. The value is copied bit for bit. Equal values: the later index
+// dominates the earlier (>=). A NaN leaves the queue only through the
+// front, once it falls out of the window.
+//
+// RollingWindowMaxSteps writes these outputs a stretch of bars at a time,
+// in order, carrying what it needs from one stretch to the next. The values
+// come from branch-free folds (windows of up to 12 bars) or from blocks of
+// W bars joined with suffix maxima (longer windows), under one ns per bar;
+// windows that hold a NaN go through the queue itself, several times
+// slower. After the first NaN of a long window the queue takes over.
+class RollingWindowMaxSteps {
+ public:
+  // values: count values, read while the object lives. slots: caller
+  // storage of RollingWindowMaxQueueSlots(count, window) indices; its
+  // contents on entry do not matter.
+  // REQUIRES: count >= 1, values and slots present.
+  RollingWindowMaxSteps(const float* values, int32_t count, int32_t window,
+                        int32_t* slots) noexcept;
+
+  // Writes out[k], the output of bar begin + k, for k from 0 to
+  // end - begin - 1. With knownNumbers the caller has checked that
+  // values[begin] to values[end - 1] hold no NaN, and they are not scanned
+  // for one again. REQUIRES: begin is the previous call's end (0 for the
+  // first), begin <= end <= count; out does not overlap values.
+  // Cost: linear in end - begin, plus at most W bars once when a long
+  // window first meets a NaN; allocates nothing.
+  void Fill(int32_t begin, int32_t end, float* out,
+            bool knownNumbers = false) noexcept;
+
+ private:
+  enum class Method { kCopy, kFold, kBlocks, kQueue };
+
+  void FillBlocks(int32_t begin, int32_t end, float* out) noexcept;
+  void FillQueue(int32_t begin, int32_t end, float* out) noexcept;
+  void RequeueNaNWindows(int32_t begin, int32_t end, float* out,
+                         bool knownNumbers) noexcept;
+
+  const float* values_;
+  int32_t w_;
+  int32_t slots_;
+  int32_t* ring_;
+  Method method_;
+  // kBlocks: the block of W bars that bar `begin` lies in, the fold of its
+  // values so far, and the block whose suffix maxima the slots hold.
+  int32_t blockStart_ = 0;
+  float prefix_;
+  int32_t suffixOf_ = -1;
+  // kQueue: the ring position of the queue's front and its length.
+  int32_t head_ = 0;
+  int32_t size_ = 0;
+};
+
+// Fills output[0..count-1] with the outputs above, in one stretch.
+// queue: caller storage of RollingWindowMaxQueueSlots(count, window)
+// indices. REQUIRES: values and output hold count values, no overlap.
 // Null values, output or queue, or count below 1: writes nothing.
-// Cost: linear in count whatever W; allocates nothing. The values come
-// from branch-free folds of under one ns per bar; the bars whose windows
-// hold a NaN are then redone by the queue itself, several times slower.
 void RollingWindowMax(const float* values, int32_t count, int32_t window,
                       float* output, int32_t* queue) noexcept;
 
-// The same, for a caller that has already checked that values[0] to
-// values[knownNumbers - 1] hold no NaN: only the rest is scanned for one.
-// REQUIRES: as above, and 0 <= knownNumbers.
-void RollingWindowMax(const float* values, int32_t count, int32_t window,
-                      float* output, int32_t* queue,
-                      int32_t knownNumbers) noexcept;
-
-// The same, with a queue of its own (min(W, count) indices, freed before
-// it returns). When that storage cannot be obtained: writes nothing.
+// The same, with slots of its own (freed before it returns). When that
+// storage cannot be obtained: writes nothing.
 void RollingWindowMax(const float* values, int32_t count, int32_t window,
                       float* output) noexcept;
 

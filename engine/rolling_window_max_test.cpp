@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -125,7 +126,8 @@ TEST(RollingWindowMax, MatchesTheDequeModelOnRandomSeries) {
   Rng rng(7001);
   const std::vector<float> kSmall = {0, 1, 2, 3, -0.0f, 1, 2, 3, kInf, -kInf};
   for (int series = 0; series < 4000; ++series) {
-    const int32_t n = 1 + static_cast<int32_t>(rng.Below(series < 2000 ? 12 : 200));
+    const int32_t n = 1 + static_cast<int32_t>(
+        rng.Below(series < 2000 ? 12 : series < 3600 ? 200 : 3000));
     const uint32_t nanPercent = rng.Pick(std::vector<uint32_t>{0, 0, 2, 10, 30});
     std::vector<float> values(static_cast<size_t>(n));
     for (float& v : values) {
@@ -140,8 +142,20 @@ TEST(RollingWindowMax, MatchesTheDequeModelOnRandomSeries) {
         1 + static_cast<int32_t>(rng.Below(static_cast<uint32_t>(n)))});
     SCOPED_TRACE(::testing::Message() << "series " << series << ", " << n
                                       << " values, window " << window);
-    ASSERT_TRUE(::orvik::testing::SameBits(Max(values, window),
-                                           model::RollingMax(values, window)));
+    const std::vector<float> want = model::RollingMax(values, window);
+    ASSERT_TRUE(::orvik::testing::SameBits(Max(values, window), want));
+    // The same in stretches of random length, the state carried between
+    // them (a NaN first met in a later stretch included).
+    std::vector<int32_t> slots(static_cast<size_t>(RollingWindowMaxQueueSlots(n, window)));
+    RollingWindowMaxSteps steps(values.data(), n, window, slots.data());
+    std::vector<float> pieces(values.size(), -7.0f);
+    for (int32_t begin = 0; begin < n;) {
+      const int32_t end =
+          std::min(n, begin + 1 + static_cast<int32_t>(rng.Below(series % 2 ? 5 : 40)));
+      steps.Fill(begin, end, pieces.data() + begin);
+      begin = end;
+    }
+    ASSERT_TRUE(::orvik::testing::SameBits(pieces, want)) << "in stretches";
   }
 }
 

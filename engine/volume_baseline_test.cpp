@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/rolling_mean.h"
 #include "engine/test_models.h"
 #include "tests/support/bits.h"
 
@@ -17,9 +18,6 @@ using model::Rng;
 using testing::FloatFromBits;
 using testing::kInf;
 using testing::kNaN;
-
-// The NaN that x86 makes of an invalid operation such as inf - inf.
-const float kInvalid = FloatFromBits(0xFFC00000u);
 
 std::vector<float> Mean(const std::vector<float>& volume, int32_t period) {
   std::vector<float> out(volume.size(), -7.0f);
@@ -42,61 +40,6 @@ std::vector<float> Baseline(const Bars& bars, bool anchor,
   std::vector<float> out(average.size(), -7.0f);
   FillVolumeBaseline(bars.Series(), anchor, average.data(), out.data());
   return out;
-}
-
-TEST(RollingMeanVolume, AveragesTheLastPeriodBarsAndFloorsAtOne) {
-  struct Case {
-    const char* name;
-    std::vector<float> volume;
-    int32_t period;
-    std::vector<float> want;
-  };
-  const Case kCases[] = {
-      {"period 2", {10, 20, 30, 40}, 2, {10, 15, 25, 35}},
-      {"period 3", {10, 20, 30, 40}, 3, {10, 15, 20, 30}},
-      {"period longer than the series", {10, 20, 30, 40}, 50, {10, 15, 20, 25}},
-      {"period INT32_MAX", {10, 20, 30, 40}, INT32_MAX, {10, 15, 20, 25}},
-      {"period 1", {10, 20, 30, 40}, 1, {10, 20, 30, 40}},
-      {"period 0 counts as 1", {10, 20, 30, 40}, 0, {10, 20, 30, 40}},
-      {"period -5 counts as 1", {10, 20, 30, 40}, -5, {10, 20, 30, 40}},
-      {"period INT32_MIN counts as 1", {10, 20, 30, 40}, INT32_MIN, {10, 20, 30, 40}},
-      {"zero volume gives 1.0", {0, 0, 0}, 2, {1, 1, 1}},
-      {"a first bar of 0.5 gets 1.0", {0.5f, 2.5f}, 2, {1.0f, 1.5f}},
-      {"negative means give 1.0", {-10, 4, 4}, 2, {1, 1, 4}},
-      {"one bar", {42}, 3, {42}},
-      // The quotient is taken in double and rounded once: 4/3 to float.
-      {"rounded once", {1, 1, 2}, 3, {1, 1, 1.33333337f}},
-      // The sum is double: a float sum would lose the ones beside 2^24 and
-      // give 5592405.5 on bar 2.
-      {"sum in double", {16777216.0f, 1, 1}, 3, {16777216.0f, 8388608.0f, 5592406.0f}},
-      // The sum is carried, not re-summed: 3 is lost beside 1e17 and does
-      // not come back when 1e17 leaves, so bar 2's mean is 0 (stored 1.0),
-      // not the window's 3.
-      {"carried sum", {1e17f, 3, 3}, 2, {1e17f, 5e16f, 1.0f}},
-      {"NaN poisons every later mean",
-       {10, kNaN, 30, 40, 50}, 2, {10, kNaN, kNaN, kNaN, kNaN}},
-      {"NaN before the window fills", {kNaN, 10}, 5, {kNaN, kNaN}},
-      {"infinity turns NaN when it leaves",
-       {10, kInf, 30, 40, 50}, 2, {10, kInf, kInf, kInvalid, kInvalid}},
-      {"minus infinity is floored, then NaN",
-       {10, -kInf, 30, 40}, 2, {10, 1, 1, kInvalid}},
-      {"a double sum past the float range", {3e38f, 3e38f}, 3, {3e38f, 3e38f}},
-      {"a sum beyond float range, period 1", {3e38f, 3e38f, 3e38f}, 1, {3e38f, 3e38f, 3e38f}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_SAME_BITS(Mean(c.volume, c.period), c.want);
-  }
-}
-
-TEST(RollingMeanVolume, CountZeroWritesNothing) {
-  const float volume[] = {5, 6};
-  float out[] = {-7.0f, -7.0f};
-  for (int32_t count : {0, -3, INT32_MIN}) {
-    RollingMeanVolume(volume, count, 2, out);
-    EXPECT_SAME_BITS(out[0], -7.0f);
-    EXPECT_SAME_BITS(out[1], -7.0f);
-  }
 }
 
 TEST(FillVolumeBaseline, AnchorsEachDayAtItsFirstOpeningWindowBar) {

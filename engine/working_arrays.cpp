@@ -6,36 +6,56 @@
 
 namespace orvik {
 
-size_t WorkingStorageBytes(int32_t barCount, int32_t peakWindow) noexcept {
+namespace {
+
+// The five arrays stand one block and one cache line apart (element -1 of
+// the first two included), so that no two of them begin at the same offset
+// within a 4 KB page: a load from one array issued shortly after a store to
+// another whose address has the same low 12 bits waits as if the two
+// overlapped.
+constexpr size_t kGap[5] = {16, 32, 48, 64, 80};  // floats before each array
+constexpr uint64_t kSpacingFloats = 96;           // the gaps, and one after the last
+
+int32_t BlockBars(int32_t barCount, int32_t blockBars) {
+  const int32_t block = blockBars < 1 ? 1 : blockBars;
+  return barCount < block ? barCount : block;
+}
+
+}  // namespace
+
+size_t WorkingStorageBytes(int32_t barCount, int32_t peakWindow,
+                           int32_t blockBars) noexcept {
   if (barCount < 1) return 0;
-  const uint64_t bars = static_cast<uint64_t>(barCount);
+  const uint64_t block = static_cast<uint64_t>(BlockBars(barCount, blockBars));
   const uint64_t slots =
       static_cast<uint64_t>(RollingWindowMaxQueueSlots(barCount, peakWindow));
-  const uint64_t bytes = bars * 5u * sizeof(float) + slots * sizeof(int32_t);
+  const uint64_t bytes =
+      (block * 5u + kSpacingFloats) * sizeof(float) + slots * sizeof(int32_t);
   if (bytes > static_cast<uint64_t>(SIZE_MAX)) return SIZE_MAX;
   return static_cast<size_t>(bytes);
 }
 
 RunStorage::~RunStorage() { free(block_); }
 
-bool RunStorage::Acquire(int32_t barCount, int32_t peakWindow) noexcept {
+bool RunStorage::Acquire(int32_t barCount, int32_t peakWindow,
+                         int32_t blockBars) noexcept {
   free(block_);
   block_ = nullptr;
   arrays_ = WorkingArrays();
-  const size_t bytes = WorkingStorageBytes(barCount, peakWindow);
+  const size_t bytes = WorkingStorageBytes(barCount, peakWindow, blockBars);
   if (bytes == 0 || bytes == SIZE_MAX) return false;
-  // calloc: the arrays start zero-filled, and fresh pages of a large block
-  // come zeroed from the system without a second pass.
   block_ = calloc(bytes, 1);
   if (block_ == nullptr) return false;
   float* next = static_cast<float*>(block_);
-  const size_t n = static_cast<size_t>(barCount);
-  arrays_.averageVolume = next;
-  arrays_.volumeBaseline = next + n;
-  arrays_.volumePeak = next + 2 * n;
-  arrays_.prevDayHigh = next + 3 * n;
-  arrays_.prevDayLow = next + 4 * n;
-  arrays_.peakQueue = reinterpret_cast<int32_t*>(next + 5 * n);
+  const int32_t block = BlockBars(barCount, blockBars);
+  const size_t b = static_cast<size_t>(block);
+  arrays_.averageVolume = next + kGap[0];  // element -1 is next[kGap[0] - 1]
+  arrays_.volumeBaseline = next + b + kGap[1];
+  arrays_.volumePeak = next + 2 * b + kGap[2];
+  arrays_.prevDayHigh = next + 3 * b + kGap[3];
+  arrays_.prevDayLow = next + 4 * b + kGap[4];
+  arrays_.peakQueue = reinterpret_cast<int32_t*>(next + 5 * b + kSpacingFloats);
+  arrays_.blockBars = block;
   return true;
 }
 

@@ -1,7 +1,9 @@
 // A formula call whose run storage cannot be had. A child process caps its
 // own address space (RLIMIT_AS) so that the host's arrays fit and the
 // engine's working storage does not, then calls a function through the
-// loaded library: the call must return, throw nothing, hand back the host's
+// loaded library. The storage is a few blocks of bars plus the rolling
+// maximum's slots, one per bar of the window up to the bar count, so a
+// window as long as the series is what makes it large enough to deny: the call must return, throw nothing, hand back the host's
 // record with every value zero, and leave the address space as it found it
 // after many such calls. A second child with room for the storage shows
 // that the same call does write values when it can, so the cap is what
@@ -52,7 +54,8 @@ using orvik::host::CallSetup;
 
 // 4 Mi bars: the host's input (one zero array for all seven positions,
 // never touched, so it costs no memory) and its result take 32 MiB; the
-// run's storage takes 80 MiB, or 96 MiB with a window as long as the series.
+// run's storage takes 16 MiB of slots with a window as long as the series,
+// beside under 48 KB of working arrays.
 constexpr int32_t kBars = 1 << 22;
 constexpr size_t kMiB = size_t{1} << 20;
 
@@ -172,10 +175,13 @@ TEST(MemoryExhaustion, RunStorageThatCannotBeHadLeavesZeros) {
   ASSERT_NE(fn, nullptr);
 
   const size_t n = static_cast<size_t>(kBars);
+  // peakWindow is position 12; the working arrays take under 48 KB.
+  const size_t arrays = 48 * 1024;
   const Case kCases[] = {
-      {"default window", {}, 20 * n + 4 * 3},
-      // peakWindow (position 12) far beyond the series: the queue has n slots.
-      {"window longer than the series", {50, 8, 5, 91500, 150000, 1e9f}, 24 * n},
+      // Far beyond the series: the queue has n slots.
+      {"window longer than the series", {50, 8, 5, 91500, 150000, 1e9f}, 4 * n + arrays},
+      {"window of all the bars", {50, 8, 5, 91500, 150000, static_cast<float>(kBars)},
+       4 * n + arrays},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,33 @@
+// The body of an engine run over storage handed in: the stages and the
+// per-bar pass, one block of bars at a time.
+#ifndef ORVIK_ENGINE_COMPUTE_RUN_H_
+#define ORVIK_ENGINE_COMPUTE_RUN_H_
+
+#include "engine/engine.h"
+#include "engine/working_arrays.h"
+
+namespace orvik {
+
+// Writes output[0..barCount-1] for mode. The bars go through in blocks of
+// arrays.blockBars: for each block the working arrays receive averageVolume
+// with prevDayHigh and prevDayLow (one pass), then volumeBaseline, then
+// volumePeak, and the per-bar pass writes the block's outputs. Each stage
+// carries its state from one block to the next (the mean's sum and count,
+// the day's and the previous day's range, the anchor, the rolling
+// maximum's blocks or queue, bar i - 1's values for the look-back), so each
+// value is the one the stage would give filling a barCount-long array.
+// Arrays that the mode's values cannot depend on are left unfilled: none
+// are used for modes 14 to 23 (the bar's own high and low) and 12 and 13
+// (the previous-day levels go straight into the output). Without
+// anchorBaseline the baseline is averageVolume itself, read in place.
+// REQUIRES: the entry checks of RunEngine passed, mode in 0..kLastMode, and
+// arrays come from RunStorage::Acquire(series.barCount, peakWindow, any
+// block size). Allocates nothing. Cost: linear in barCount whatever the
+// windows.
+void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
+                OutputMode mode, float* output,
+                const WorkingArrays& arrays) noexcept;
+
+}  // namespace orvik
+
+#endif  // ORVIK_ENGINE_COMPUTE_RUN_H_

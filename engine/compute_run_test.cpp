@@ -1,0 +1,172 @@
+#include "engine/compute_run.h"
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/test_models.h"
+#include "engine/working_arrays.h"
+#include "tests/support/bits.h"
+
+namespace orvik {
+namespace {
+
+using model::Bars;
+using model::Rng;
+using testing::DescribeFloat;
+using testing::FloatBits;
+using testing::kNaN;
+
+constexpr int32_t kBlock = kRunBlockBars;
+
+// How the volumes of a long series are drawn.
+enum class Volumes {
+  kIntegers,          // every window sum exact: the four-bar groups throughout
+  kFractionsLater,    // integers, then fractions from inside the fourth block
+  kNaNAtBlockEnds,    // NaN on the last bar of the first and third blocks
+  kFractions,         // one bar after another from bar 0
+};
+
+// Bars of several blocks whose days begin where blocks do and do not: one
+// day longer than a block, a day that begins on a block's first bar with
+// its opening bar, a day whose opening bar is a block's first bar, and
+// ordinary days of 375 bars. Each day's bar 1 is its first opening-window
+// bar (91500); the times go on in steps of 100.
+Bars LongSeries(Volumes kind, uint32_t seed) {
+  const int32_t kDayStarts[] = {0, 6000, kBlock - 1 + 2 * kBlock, 3 * kBlock};
+  Rng rng(seed);
+  Bars bars;
+  const int32_t n = 5 * kBlock + 1234;
+  float day = 1;
+  float time = 91400;
+  const std::vector<float> kSpikes = {700, 800, 1000, 1300, 1600, 2000, 4000};
+  const std::vector<float> kPrices = {98, 99, 99.5f, 100, 100.25f, 101, 102};
+  for (int32_t i = 0; i < n; ++i) {
+    bool newDay = i > 3 * kBlock && (i - 3 * kBlock) % 375 == 0;
+    for (int32_t s : kDayStarts) newDay |= i == s && i > 0;
+    if (newDay) {
+      day += 1;
+      time = i == 3 * kBlock ? 91500 : 91400;
+    }
+    // Mostly a level of 100, with rare spikes over the three thresholds of
+    // a baseline near 150 to 200 (orange 4x, blue 5x, yellow 8x).
+    float v = 100.0f;
+    if (rng.Percent(6)) v = rng.Pick(kSpikes);
+    if (rng.Percent(10) && i > 0) v = bars.volume[i - 1];
+    const bool fraction = kind == Volumes::kFractions ||
+                          (kind == Volumes::kFractionsLater && i >= 3 * kBlock + 2);
+    if (fraction) v += 0.25f;
+    if (kind == Volumes::kNaNAtBlockEnds && (i == kBlock - 1 || i == 3 * kBlock - 1))
+      v = kNaN;
+    const float o = rng.Pick(kPrices);
+    const float c = rng.Pick(kPrices);
+    bars.Add(o, std::max(o, c) + 1, std::min(o, c) - 1, c, v, time, day);
+    time += 100;
+  }
+  return bars;
+}
+
+// Runs over several blocks whose windows, days, anchors, NaN stretches and
+// exact-sum stretches straddle block boundaries give the literal model's
+// bits in every mode.
+TEST(ComputeRun, CarriesEveryStageAcrossBlockBoundaries) {
+  struct Setting {
+    const char* name;
+    int32_t volumePeriod, peakWindow;
+    uint8_t anchorBaseline, openingOnly;
+  };
+  const Setting kSettings[] = {
+      {"defaults", 50, 3, 0, 0},
+      {"scanner", 50, 3, 1, 1},
+      {"period and window longer than a block", 5000, 5000, 1, 0},
+      {"a window of two blocks and more", 1, 9000, 0, 0},
+      {"the longest folded window", 7, 12, 1, 1},
+      {"the shortest blocked window", 4097, 13, 0, 0},
+      {"a window longer than the series", INT32_MAX, INT32_MAX, 1, 0},
+  };
+  const Volumes kKinds[] = {Volumes::kIntegers, Volumes::kFractionsLater,
+                            Volumes::kNaNAtBlockEnds, Volumes::kFractions};
+  for (const Volumes kind : kKinds) {
+    const Bars bars = LongSeries(kind, 7u + static_cast<uint32_t>(kind));
+    const int32_t n = bars.size();
+    for (const Setting& s : kSettings) {
+      SCOPED_TRACE(::testing::Message() << s.name << ", volumes "
+                                        << static_cast<int>(kind));
+      EngineParameters p;
+      p.volumePeriod = s.volumePeriod;
+      p.peakWindow = s.peakWindow;
+      p.anchorBaseline = s.anchorBaseline;
+      p.openingOnly = s.openingOnly;
+      const model::Run m = model::RunModel(bars, p);
+      int tiers[3] = {0, 0, 0};
+      for (const model::Flags& f : m.flags) {
+        tiers[0] += f.yellow;
+        tiers[1] += f.blue;
+        tiers[2] += f.orange;
+      }
+      // Tiers where a setting allows them: NaN ends every mean, a period of
+      // one measures each bar against itself, and a long window's peak is
+      // the largest spike, which is yellow.
+      if (kind != Volumes::kNaNAtBlockEnds && s.volumePeriod > 1) {
+        EXPECT_GT(tiers[0], 20);
+        EXPECT_GT(tiers[1], 20);
+        if (s.peakWindow <= 13) {
+          EXPECT_GT(tiers[2], 20);
+        }
+      }
+      RunStorage storage;
+      ASSERT_TRUE(storage.Acquire(n, p.peakWindow));
+      ASSERT_EQ(storage.arrays().blockBars, kBlock);
+      std::vector<float> out(static_cast<size_t>(n));
+      for (OutputMode mode = 0; mode <= kLastMode; ++mode) {
+        ComputeRun(bars.Series(), p, mode, out.data(), storage.arrays());
+        for (int32_t i = 0; i < n; ++i) {
+          float want = 0;
+          model::ModeValue(m, bars, p, mode, i, &want);
+          ASSERT_EQ(FloatBits(out[i]), FloatBits(want))
+              << "mode " << mode << ", bar " << i << ": got "
+              << DescribeFloat(out[i]) << ", want " << DescribeFloat(want);
+        }
+      }
+    }
+  }
+}
+
+TEST(WorkingStorageBytes, IsBoundedWhateverTheBarCount) {
+  struct Case {
+    const char* name;
+    int32_t bars, window, block;
+    uint64_t want;
+  };
+  const uint64_t spacing = 384;  // the arrays' spacing
+  const uint64_t arrays = 5 * uint64_t{kBlock} * 4 + spacing;
+  const Case kCases[] = {
+      {"one bar", 1, 3, kBlock, 5 * 4 + spacing + 4},
+      {"fewer bars than a block", 1000, 3, kBlock, 5 * 1000 * 4 + spacing + 12},
+      {"ten thousand bars", 10000, 3, kBlock, arrays + 12},
+      {"the most bars", INT32_MAX, 3, kBlock, arrays + 12},
+      {"a window of one", INT32_MAX, 1, kBlock, arrays + 4},
+      {"window below one", INT32_MAX, -7, kBlock, arrays + 4},
+      {"a window longer than the series", 10000, INT32_MAX, kBlock, arrays + 40000},
+      {"blocks of one bar", 10000, 3, 1, 5 * 4 + spacing + 12},
+      {"blocks below one count as one", 10000, 3, 0, 5 * 4 + spacing + 12},
+      {"no bars", 0, 3, kBlock, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const size_t want =
+        c.want > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(c.want);
+    EXPECT_EQ(WorkingStorageBytes(c.bars, c.window, c.block), want);
+  }
+  // Every slot at once: more than a 32-bit address space holds.
+  const uint64_t all = arrays + 4 * uint64_t{INT32_MAX};
+  EXPECT_EQ(WorkingStorageBytes(INT32_MAX, INT32_MAX),
+            all > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(all));
+}
+
+}  // namespace
+}  // namespace orvik

@@ -1,0 +1,148 @@
+// The NaN-free halves of the rolling maximum: unrolled folds for short
+// windows, and the prefix and suffix scans that join blocks of W bars for
+// long ones. Internal to rolling_window_max.cpp.
+#ifndef ORVIK_ENGINE_ROLLING_MAX_SCANS_H_
+#define ORVIK_ENGINE_ROLLING_MAX_SCANS_H_
+
+#include <stdint.h>
+#include <string.h>
+
+#include "engine/sse2.h"
+
+namespace orvik::rolling_max {
+
+// When no value of a window is NaN, the front of the candidate queue is the
+// latest index whose value equals the window's largest: a value that is
+// equal or greater drops every earlier candidate at or below it, and the
+// values queued in front of it are greater. So the written value is the
+// window's maximum with ties going to the later bar, which only decides
+// between +0 and -0. Later(earlier, later) is that choice for two values
+// (the form SSE's maxss computes in one instruction). The fold is
+// associative, so a scan may group the values in any way.
+inline float Later(float earlier, float later) {
+  return earlier > later ? earlier : later;
+}
+
+// Windows of up to this many bars are folded value by value.
+constexpr int32_t kFoldedWindow = 12;
+
+// The fold of fold and values[i - K], values[i - K + 1], ... values[i].
+template <int32_t K>
+inline float FoldOn(const float* values, int32_t i, float fold) {
+  if constexpr (K < 0) {
+    return fold;
+  } else {
+    return FoldOn<K - 1>(values, i, Later(fold, values[i - K]));
+  }
+}
+
+// out[k] = the fold of the W values up to bar begin + k (from bar 0 near
+// the start), for bars begin to end - 1; W is a compile-time constant so
+// that the fold is unrolled and the loop over bars vectorises.
+template <int32_t W>
+void FoldMax(const float* __restrict values, int32_t begin, int32_t end,
+             float* __restrict out) {
+  int32_t i = begin;
+  // Bars 0 to W - 2: the window reaches back to bar 0.
+  for (; i < end && i < W - 1; ++i) {
+    float m = values[0];
+    for (int32_t j = 1; j <= i; ++j) m = Later(m, values[j]);
+    out[i - begin] = m;
+  }
+  for (; i < end; ++i) out[i - begin] = FoldOn<W - 2>(values, i, values[i - (W - 1)]);
+}
+
+// FoldMax for a run-time w from 2 to kFoldedWindow.
+template <int32_t W = kFoldedWindow>
+void FoldMaxFor(int32_t w, const float* values, int32_t begin, int32_t end,
+                float* out) {
+  if constexpr (W >= 2) {
+    if (w == W) return FoldMax<W>(values, begin, end, out);
+    FoldMaxFor<W - 1>(w, values, begin, end, out);
+  }
+}
+
+// The suffix maxima are kept, bit for bit, in int32_t slots.
+inline void StoreBits(int32_t* slot, float v) { memcpy(slot, &v, sizeof v); }
+inline float LoadBits(const int32_t* slot) {
+  float v;
+  memcpy(&v, slot, sizeof v);
+  return v;
+}
+
+// The two scans, four values at a time: each lane joins the lane one
+// before it, then the lane two before it, then the carry from the values
+// before; maxps is Later lane by lane. A lane without such a neighbour
+// meets a value already in its fold again, which changes nothing:
+// Later(a, a) is a, and a value repeated next to itself does not change a
+// fold. -inf is neutral.
+// Lane l: the fold of x[0..l].
+inline __m128 ScanForward(__m128 x) {
+  using sse2::Shuffle;
+  x = _mm_max_ps(Shuffle<_MM_SHUFFLE(2, 1, 0, 0)>(x), x);  // [x0 x0 x1 x2]
+  return _mm_max_ps(Shuffle<_MM_SHUFFLE(1, 0, 0, 0)>(x), x);
+}
+// Lane l: the fold of x[l..3].
+inline __m128 ScanBackward(__m128 x) {
+  using sse2::Shuffle;
+  x = _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 2, 1)>(x));  // [x1 x2 x3 x3]
+  return _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 3, 2)>(x));
+}
+
+// out[j] = the fold of block[0..j] after `carry` (joined, with kJoin, as
+// Later(join[j], fold)), for j < len; returns the fold of the whole block.
+template <bool kJoin>
+float PrefixMax(const float* __restrict block, int32_t len,
+                const int32_t* __restrict join, float* __restrict out,
+                float carry) {
+  using sse2::Shuffle;
+  int32_t j = 0;
+  __m128 c = _mm_set1_ps(carry);
+  for (; j + 4 <= len; j += 4) {
+    const __m128 scan = ScanForward(sse2::Load(block + j));
+    __m128 x = _mm_max_ps(c, scan);
+    // The carry is joined with the scan's last lane directly, so that the
+    // chain from one step to the next is a single maxps.
+    c = _mm_max_ps(c, Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(scan));
+    if constexpr (kJoin) {
+      x = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j)), x);
+    }
+    sse2::Store(out + j, x);
+  }
+  carry = _mm_cvtss_f32(c);
+  for (; j < len; ++j) {
+    carry = Later(carry, block[j]);
+    if constexpr (kJoin) {
+      out[j] = Later(LoadBits(&join[j]), carry);
+    } else {
+      out[j] = carry;
+    }
+  }
+  return carry;
+}
+
+// suffix[k] = the fold of before[k..w-1], for k from w - 1 down to 1.
+inline void SuffixMax(const float* __restrict before, int32_t w,
+                      int32_t* __restrict suffix) {
+  using sse2::Shuffle;
+  float s = before[w - 1];
+  StoreBits(&suffix[w - 1], s);
+  int32_t k = w - 2;  // the next slot, filled downward
+  __m128 c = _mm_set1_ps(s);
+  for (; k >= 4; k -= 4) {
+    // before[k-3 .. k]
+    const __m128 scan = ScanBackward(sse2::Load(before + (k - 3)));
+    const __m128 x = _mm_max_ps(scan, c);
+    c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(scan), c);
+    sse2::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
+  }
+  s = _mm_cvtss_f32(c);
+  for (; k >= 1; --k) {
+    s = Later(before[k], s);
+    StoreBits(&suffix[k], s);
+  }
+}
+
+}  // namespace orvik::rolling_max
+
+#endif  // ORVIK_ENGINE_ROLLING_MAX_SCANS_H_
