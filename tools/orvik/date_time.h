@@ -27,6 +27,9 @@ bool ParseTime(std::string_view text, int32_t* hhmmss, const char** why);
 bool ParseDateTime(std::string_view text, int32_t* yyyymmdd, int32_t* hhmmss,
                    const char** why);
 
+// True when month m has a day d in year y (leap years included).
+bool DateExists(int32_t y, int32_t m, int32_t d);
+
 // The day key the engine compares: (year - 1900) * 10000 + month * 100 +
 // day. Every key of kFirstYear to kLastYear is below 2^24, so each one is
 // an exact float and neighbouring days never merge (YYYYMMDD itself is not

@@ -1,0 +1,223 @@
+#include "tools/orvik/line_source.h"
+
+#include <errno.h>
+#include <string.h>
+
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace orvik::cli {
+namespace {
+
+constexpr size_t kPiece = 1 << 20;
+
+// Hands the complete lines of a stream of pieces to a handler, keeping the
+// unfinished last line until the next piece or the end.
+class LineSplitter {
+ public:
+  explicit LineSplitter(const LineHandler& handler) : handler_(handler) {}
+
+  // False when the handler stopped.
+  bool Piece(std::string_view piece) {
+    if (first_) {
+      first_ = false;
+      if (piece.size() >= 3 && piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);
+    }
+    size_t at = 0;
+    while (true) {
+      const void* found = memchr(piece.data() + at, '\n', piece.size() - at);
+      if (found == nullptr) break;
+      const size_t end = static_cast<size_t>(static_cast<const char*>(found) - piece.data());
+      ++number_;
+      bool go = true;
+      if (carry_.empty()) {
+        go = Hand(piece.substr(at, end - at), false);
+      } else {
+        carry_.append(piece.data() + at, end - at);
+        go = Hand(carry_, false);
+        carry_.clear();
+      }
+      if (!go) return false;
+      at = end + 1;
+    }
+    carry_.append(piece.data() + at, piece.size() - at);
+    return true;
+  }
+
+  void End() {
+    if (carry_.empty()) return;
+    ++number_;
+    Hand(carry_, true);
+    carry_.clear();
+  }
+
+ private:
+  bool Hand(std::string_view line, bool unterminated) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) return true;
+    return handler_(line, number_, unterminated);
+  }
+
+  const LineHandler& handler_;
+  std::string carry_;
+  int64_t number_ = 0;
+  bool first_ = true;
+};
+
+void AppendUtf8(std::string* out, uint32_t c) {
+  if (c < 0x80) {
+    *out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out += static_cast<char>(0xC0 | (c >> 6));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out += static_cast<char>(0xE0 | (c >> 12));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (c >> 18));
+    *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// 1 little-endian, 2 big-endian, 0 not UTF-16 (by its byte-order mark).
+int Utf16Mark(std::string_view head) {
+  if (head.size() >= 2 && head[0] == '\xFF' && head[1] == '\xFE') return 1;
+  if (head.size() >= 2 && head[0] == '\xFE' && head[1] == '\xFF') return 2;
+  return 0;
+}
+
+bool Utf16Lines(std::string_view bytes, int mark, const LineHandler& handler,
+                std::string* why) {
+  std::string text;
+  if (!Utf16ToUtf8(bytes.substr(2), mark == 1, &text)) {
+    *why = "the file is UTF-16 (it starts with a byte-order mark) but not valid UTF-16";
+    return false;
+  }
+  LineSplitter lines(handler);
+  if (lines.Piece(text)) lines.End();
+  return true;
+}
+
+}  // namespace
+
+bool Utf16ToUtf8(std::string_view bytes, bool littleEndian, std::string* out) {
+  out->clear();
+  if (bytes.size() % 2 != 0) return false;
+  out->reserve(bytes.size() / 2);
+  auto unit = [&](size_t k) {
+    const uint32_t a = static_cast<unsigned char>(bytes[k]);
+    const uint32_t b = static_cast<unsigned char>(bytes[k + 1]);
+    return littleEndian ? a | (b << 8) : (a << 8) | b;
+  };
+  for (size_t k = 0; k < bytes.size(); k += 2) {
+    uint32_t c = unit(k);
+    if (c >= 0xD800 && c < 0xDC00) {
+      if (k + 2 >= bytes.size()) return false;
+      const uint32_t low = unit(k + 2);
+      if (low < 0xDC00 || low >= 0xE000) return false;
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      k += 2;
+    } else if (c >= 0xDC00 && c < 0xE000) {
+      return false;
+    }
+    AppendUtf8(out, c);
+  }
+  return true;
+}
+
+FILE* OpenFileUtf8(const std::string& path, const char* mode) {
+#if defined(_WIN32)
+  auto wide = [](const std::string& s, std::wstring* w) {
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(),
+                                      static_cast<int>(s.size()), nullptr, 0);
+    if (n <= 0 && !s.empty()) return false;
+    w->assign(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w->data(), n);
+    return true;
+  };
+  std::wstring wpath, wmode;
+  if (!wide(path, &wpath) || !wide(mode, &wmode)) {
+    // Not UTF-8: a name in the ANSI code page, as older callers pass.
+    return fopen(path.c_str(), mode);
+  }
+  return _wfopen(wpath.c_str(), wmode.c_str());
+#else
+  return fopen(path.c_str(), mode);
+#endif
+}
+
+LineSource LineSource::OfText(std::string_view text) {
+  LineSource s;
+  s.text_ = text;
+  return s;
+}
+
+LineSource LineSource::OfFile(const std::string& path) {
+  LineSource s;
+  s.path_ = path;
+  s.isFile_ = true;
+  return s;
+}
+
+int64_t LineSource::Size() const {
+  if (!isFile_) return static_cast<int64_t>(text_.size());
+  FILE* f = OpenFileUtf8(path_, "rb");
+  if (f == nullptr) return 0;
+  int64_t size = 0;
+#if defined(_WIN32)
+  if (_fseeki64(f, 0, SEEK_END) == 0) size = _ftelli64(f);
+#else
+  if (fseeko(f, 0, SEEK_END) == 0) size = static_cast<int64_t>(ftello(f));
+#endif
+  fclose(f);
+  return size < 0 ? 0 : size;
+}
+
+bool LineSource::ForEach(const LineHandler& handler, std::string* why) const {
+  if (!isFile_) {
+    if (const int mark = Utf16Mark(text_)) return Utf16Lines(text_, mark, handler, why);
+    LineSplitter lines(handler);
+    if (lines.Piece(text_)) lines.End();
+    return true;
+  }
+  FILE* f = OpenFileUtf8(path_, "rb");
+  if (f == nullptr) {
+    *why = std::string("cannot open: ") + strerror(errno);
+    return false;
+  }
+  std::vector<char> buffer(kPiece);
+  LineSplitter lines(handler);
+  bool first = true, stopped = false, ok = true;
+  size_t n = 0;
+  while (!stopped && (n = fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+    const std::string_view piece(buffer.data(), n);
+    if (first) {
+      first = false;
+      if (const int mark = Utf16Mark(piece)) {
+        // UTF-16 files are converted whole; they are rare and small.
+        std::string bytes(piece);
+        while ((n = fread(buffer.data(), 1, buffer.size(), f)) > 0) bytes.append(buffer.data(), n);
+        ok = ferror(f) == 0 && Utf16Lines(bytes, mark, handler, why);
+        if (ferror(f) != 0) *why = "cannot read the file";
+        fclose(f);
+        return ok;
+      }
+    }
+    stopped = !lines.Piece(piece);
+  }
+  if (ferror(f) != 0) {
+    *why = "cannot read the file";
+    ok = false;
+  }
+  fclose(f);
+  if (ok && !stopped) lines.End();
+  return ok;
+}
+
+}  // namespace orvik::cli

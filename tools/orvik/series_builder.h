@@ -1,0 +1,54 @@
+// Collects the bars of one series in file order and makes them a series in
+// time order: files may run oldest or newest first, a bar written twice in
+// a row is refused or (leniently) kept in its last copy, and the checks that
+// warn without changing a value are counted on the way.
+#ifndef ORVIK_TOOLS_ORVIK_SERIES_BUILDER_H_
+#define ORVIK_TOOLS_ORVIK_SERIES_BUILDER_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/orvik/bar_csv.h"
+
+namespace orvik::cli {
+
+class SeriesBuilder {
+ public:
+  // lenient: a repeated bar replaces the copy before it instead of being
+  // refused.
+  SeriesBuilder(std::string symbol, bool lenient);
+
+  void Reserve(size_t bars) { file_.Reserve(bars); }
+
+  // Adds the bar read on `line`; values are open, high, low, close, volume.
+  // The direction is set by the first two bars of different times. Returns
+  // false with *why for a bar out of that order, or repeated when not
+  // lenient.
+  bool Add(int32_t date, int32_t time, const float values[5], int64_t line, std::string* why);
+
+  size_t size() const { return file_.size(); }
+  const std::string& symbol() const { return file_.symbol; }
+
+  // The series in increasing time order, with one note (each starting with
+  // fileName) per thing worth saying: newest-first order, repeated bars
+  // kept, no bar in the opening window, bars with high below low, negative
+  // prices or volumes. Leaves the builder empty.
+  BarFile Finish(const std::string& fileName);
+
+ private:
+  BarFile file_;
+  bool lenient_;
+  int direction_ = 0;  // 1 oldest first, -1 newest first, 0 not yet known
+  int64_t lastKey_ = 0;
+  int64_t lastLine_ = 0;
+  int64_t repeats_ = 0, firstRepeatLine_ = 0;
+  int64_t highBelowLow_ = 0, firstHighBelowLowLine_ = 0;
+  int64_t negative_ = 0, firstNegativeLine_ = 0;
+  bool sawOpeningWindow_ = false;
+};
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_SERIES_BUILDER_H_
