@@ -76,6 +76,7 @@ class Reader {
       : options_(options), setup_(setup), zone_(setup.zone), error_(error) {
     error_->file = fileName;
     reading_.format = setup.format.pattern.empty() ? nullptr : &setup_.format;
+    plainNumbers_ = setup.thousands == 0 && setup.decimal == '.';
   }
 
   // One pass over the lines. *again is set when the pass stopped to learn
@@ -119,6 +120,8 @@ class Reader {
     reading_.slashOrder = order;
     surveyed_ = true;
   }
+  // Storage whose capacity the first series reuses.
+  void Lend(BarFile* storage) { spare_ = std::move(*storage); }
   int32_t stampColumn() const { return stampColumn_; }
   bool surveyed() const { return surveyed_; }
 
@@ -186,13 +189,15 @@ class Reader {
   }
 
   SeriesBuilder* SeriesOf(std::string_view symbol) {
-    if (!series_.empty() && symbol == series_[lastSeries_].symbol()) {
+    if (!series_.empty() &&
+        (map_.columnOf[kSymbol] < 0 || symbol == series_[lastSeries_].symbol())) {
       return &series_[lastSeries_];
     }
     auto it = index_.find(std::string(symbol));
     if (it == index_.end()) {
       it = index_.emplace(std::string(symbol), series_.size()).first;
-      series_.emplace_back(std::string(symbol), options_.lenient);
+      series_.emplace_back(std::string(symbol), options_.lenient, std::move(spare_));
+      spare_ = BarFile();
       if (reserve_ > 0) series_.back().Reserve(reserve_);
       reserve_ = 0;
     }
@@ -202,7 +207,7 @@ class Reader {
 
   bool Number(std::string_view f, float* x) {
     char buffer[64];
-    if (setup_.thousands != 0 || setup_.decimal != '.') {
+    if (!plainNumbers_) {
       size_t n = 0;
       for (char c : f) {
         if (c == setup_.thousands) continue;
@@ -211,12 +216,10 @@ class Reader {
       }
       f = std::string_view(buffer, n);
     }
-    if (f.empty() || ((f.size() == 3) && (f[0] | 0x20) == 'n' && (f[1] | 0x20) == 'a' &&
-                      (f[2] | 0x20) == 'n')) {
-      *x = std::numeric_limits<float>::quiet_NaN();
-      return true;
-    }
-    return ParseFloat(f, x);
+    if (ParseFloat(f, x)) return true;  // NaN in any case included
+    if (!f.empty()) return false;
+    *x = std::numeric_limits<float>::quiet_NaN();
+    return true;
   }
 
   // A row that fails to read; a cut last row is dropped when lenient.
@@ -253,12 +256,23 @@ class Reader {
       }
     }
     const std::string_view stampField = fields_[static_cast<size_t>(stampColumn_)];
-    if (!surveyed_ && reading_.format == nullptr && IsSlashYearLast(FirstWord(stampField))) {
-      *again = true;  // learn the order, then read anew
-      return false;
+    if (!surveyed_) {
+      // The first bar tells whether the dates need their order learnt first.
+      surveyed_ = true;
+      if (reading_.format == nullptr && IsSlashYearLast(FirstWord(stampField))) {
+        *again = true;
+        return false;
+      }
     }
     int32_t date = 0, time = 0;
-    if (!Stamp(number, stampField, &date, &time, unterminated)) return failed_ ? false : true;
+    const char* ignored = nullptr;
+    // The canonical date and time columns take the short way.
+    const bool canonical =
+        !map_.oneStampColumn && reading_.format == nullptr && ParseDate(stampField, &date, &ignored) &&
+        ParseTime(fields_[static_cast<size_t>(map_.columnOf[kTime])], &time, &ignored);
+    if (!canonical && !Stamp(number, stampField, &date, &time, unterminated)) {
+      return failed_ ? false : true;
+    }
     if (skipRow_) {
       skipRow_ = false;
       return true;
@@ -277,7 +291,7 @@ class Reader {
       if (std::isnan(x)) x = std::numeric_limits<float>::quiet_NaN();
       v[f - kOpen] = x;
     }
-    NoteSymbol(symbol);
+    if (map_.columnOf[kSymbol] >= 0) NoteSymbol(symbol);
     SeriesBuilder* series = SeriesOf(symbol);
     if (series->size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
       return Fail(number, 0, "more bars than a series can hold (2147483647)");
@@ -364,6 +378,7 @@ class Reader {
   bool headerDone_ = false;
   bool failed_ = false;
   bool skipRow_ = false;
+  bool plainNumbers_ = true;
   char delimiter_ = ',';
   std::vector<std::string> names_;
   std::vector<std::string_view> fields_;
@@ -376,6 +391,7 @@ class Reader {
   std::vector<std::string> allSymbols_;
   std::unordered_map<std::string, int> seenSymbols_;
   std::vector<std::string> notes_;
+  BarFile spare_;
 };
 
 // Finds which order the file's D/M/YYYY or M/D/YYYY dates are in, from the
@@ -416,7 +432,8 @@ size_t LineCountOf(const LineSource& source, std::string* why) {
 }
 
 bool Parse(const LineSource& source, const std::string& fileName, const ReadOptions& options,
-           int64_t lineCount, std::vector<BarFile>* out, CsvError* error) {
+           int64_t lineCount, std::vector<BarFile>* out, CsvError* error,
+           BarFile* storage = nullptr) {
   out->clear();
   *error = CsvError();
   error->file = fileName;
@@ -428,6 +445,7 @@ bool Parse(const LineSource& source, const std::string& fileName, const ReadOpti
   }
   try {
     auto reader = std::make_unique<Reader>(options, setup, fileName, error);
+    if (storage != nullptr) reader->Lend(storage);
     bool again = false;
     if (reader->Pass(source, lineCount, &again)) return reader->Finish(out);
     if (!again) return false;
@@ -459,7 +477,8 @@ bool ParseBarCsv(std::string_view text, const std::string& fileName, const ReadO
 bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* out,
                  CsvError* error) {
   std::vector<BarFile> series;
-  const bool ok = ParseBarCsv(text, fileName, ReadOptions(), &series, error);
+  const bool ok = Parse(LineSource::OfText(text), fileName, ReadOptions(),
+                        static_cast<int64_t>(CountLines(text)), &series, error, out);
   if (ok) {
     *out = std::move(series.front());
   } else {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host_emulator/host_emulator.h"
+#include "tools/orvik/date_time.h"
 
 namespace orvik::cli {
 
@@ -36,7 +37,17 @@ struct BarFile {
   void Reserve(size_t n);  // room for n bars
   // Appends one bar; the caller keeps the order.
   void Add(int32_t yyyymmdd, int32_t hhmmss, float open, float high, float low,
-           float close, float volume);
+           float close, float volume) {
+    date.push_back(yyyymmdd);
+    time.push_back(hhmmss);
+    bars.open.push_back(open);
+    bars.high.push_back(high);
+    bars.low.push_back(low);
+    bars.close.push_back(close);
+    bars.volume.push_back(volume);
+    bars.timeOfDay.push_back(static_cast<float>(hhmmss));
+    bars.dayKey.push_back(DayKey(yyyymmdd));
+  }
 };
 
 // Where and why a file was refused.

@@ -22,19 +22,6 @@ void BarFile::Reserve(size_t n) {
   }
 }
 
-void BarFile::Add(int32_t yyyymmdd, int32_t hhmmss, float open, float high, float low,
-                  float close, float volume) {
-  date.push_back(yyyymmdd);
-  time.push_back(hhmmss);
-  bars.open.push_back(open);
-  bars.high.push_back(high);
-  bars.low.push_back(low);
-  bars.close.push_back(close);
-  bars.volume.push_back(volume);
-  bars.timeOfDay.push_back(static_cast<float>(hhmmss));
-  bars.dayKey.push_back(DayKey(yyyymmdd));
-}
-
 std::string CsvError::ToString() const {
   std::string s = file;
   if (line > 0) s += ", line " + std::to_string(line);

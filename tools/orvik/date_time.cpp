@@ -91,11 +91,6 @@ bool DateExists(int32_t y, int32_t m, int32_t d) {
   return m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
 }
 
-float DayKey(int32_t yyyymmdd) {
-  const int32_t y = yyyymmdd / 10000;
-  return static_cast<float>((y - 1900) * 10000 + yyyymmdd % 10000);
-}
-
 int32_t NextDate(int32_t yyyymmdd) {
   int32_t y = yyyymmdd / 10000, m = yyyymmdd / 100 % 100, d = yyyymmdd % 100;
   if (++d > DaysInMonth(y, m)) {

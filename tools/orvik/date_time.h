@@ -34,7 +34,9 @@ bool DateExists(int32_t y, int32_t m, int32_t d);
 // day. Every key of kFirstYear to kLastYear is below 2^24, so each one is
 // an exact float and neighbouring days never merge (YYYYMMDD itself is not
 // exact above 2^24).
-float DayKey(int32_t yyyymmdd);
+inline float DayKey(int32_t yyyymmdd) {
+  return static_cast<float>((yyyymmdd / 10000 - 1900) * 10000 + yyyymmdd % 10000);
+}
 
 // The day after yyyymmdd.
 int32_t NextDate(int32_t yyyymmdd);

@@ -14,59 +14,6 @@ namespace {
 
 constexpr size_t kPiece = 1 << 20;
 
-// Hands the complete lines of a stream of pieces to a handler, keeping the
-// unfinished last line until the next piece or the end.
-class LineSplitter {
- public:
-  explicit LineSplitter(const LineHandler& handler) : handler_(handler) {}
-
-  // False when the handler stopped.
-  bool Piece(std::string_view piece) {
-    if (first_) {
-      first_ = false;
-      if (piece.size() >= 3 && piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);
-    }
-    size_t at = 0;
-    while (true) {
-      const void* found = memchr(piece.data() + at, '\n', piece.size() - at);
-      if (found == nullptr) break;
-      const size_t end = static_cast<size_t>(static_cast<const char*>(found) - piece.data());
-      ++number_;
-      bool go = true;
-      if (carry_.empty()) {
-        go = Hand(piece.substr(at, end - at), false);
-      } else {
-        carry_.append(piece.data() + at, end - at);
-        go = Hand(carry_, false);
-        carry_.clear();
-      }
-      if (!go) return false;
-      at = end + 1;
-    }
-    carry_.append(piece.data() + at, piece.size() - at);
-    return true;
-  }
-
-  void End() {
-    if (carry_.empty()) return;
-    ++number_;
-    Hand(carry_, true);
-    carry_.clear();
-  }
-
- private:
-  bool Hand(std::string_view line, bool unterminated) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) return true;
-    return handler_(line, number_, unterminated);
-  }
-
-  const LineHandler& handler_;
-  std::string carry_;
-  int64_t number_ = 0;
-  bool first_ = true;
-};
-
 void AppendUtf8(std::string* out, uint32_t c) {
   if (c < 0x80) {
     *out += static_cast<char>(c);
@@ -92,15 +39,14 @@ int Utf16Mark(std::string_view head) {
   return 0;
 }
 
-bool Utf16Lines(std::string_view bytes, int mark, const LineHandler& handler,
-                std::string* why) {
+bool Utf16Pieces(std::string_view bytes, int mark, const PieceHandler& handler,
+                 std::string* why) {
   std::string text;
   if (!Utf16ToUtf8(bytes.substr(2), mark == 1, &text)) {
     *why = "the file is UTF-16 (it starts with a byte-order mark) but not valid UTF-16";
     return false;
   }
-  LineSplitter lines(handler);
-  if (lines.Piece(text)) lines.End();
+  handler(text);
   return true;
 }
 
@@ -179,11 +125,10 @@ int64_t LineSource::Size() const {
   return size < 0 ? 0 : size;
 }
 
-bool LineSource::ForEach(const LineHandler& handler, std::string* why) const {
+bool LineSource::ForEachPiece(const PieceHandler& handler, std::string* why) const {
   if (!isFile_) {
-    if (const int mark = Utf16Mark(text_)) return Utf16Lines(text_, mark, handler, why);
-    LineSplitter lines(handler);
-    if (lines.Piece(text_)) lines.End();
+    if (const int mark = Utf16Mark(text_)) return Utf16Pieces(text_, mark, handler, why);
+    handler(text_);
     return true;
   }
   FILE* f = OpenFileUtf8(path_, "rb");
@@ -192,10 +137,9 @@ bool LineSource::ForEach(const LineHandler& handler, std::string* why) const {
     return false;
   }
   std::vector<char> buffer(kPiece);
-  LineSplitter lines(handler);
-  bool first = true, stopped = false, ok = true;
+  bool first = true, ok = true;
   size_t n = 0;
-  while (!stopped && (n = fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+  while ((n = fread(buffer.data(), 1, buffer.size(), f)) > 0) {
     const std::string_view piece(buffer.data(), n);
     if (first) {
       first = false;
@@ -203,20 +147,22 @@ bool LineSource::ForEach(const LineHandler& handler, std::string* why) const {
         // UTF-16 files are converted whole; they are rare and small.
         std::string bytes(piece);
         while ((n = fread(buffer.data(), 1, buffer.size(), f)) > 0) bytes.append(buffer.data(), n);
-        ok = ferror(f) == 0 && Utf16Lines(bytes, mark, handler, why);
-        if (ferror(f) != 0) *why = "cannot read the file";
+        const bool failed = ferror(f) != 0;
         fclose(f);
-        return ok;
+        if (failed) {
+          *why = "cannot read the file";
+          return false;
+        }
+        return Utf16Pieces(bytes, mark, handler, why);
       }
     }
-    stopped = !lines.Piece(piece);
+    if (!handler(piece)) break;
   }
   if (ferror(f) != 0) {
     *why = "cannot read the file";
     ok = false;
   }
   fclose(f);
-  if (ok && !stopped) lines.End();
   return ok;
 }
 

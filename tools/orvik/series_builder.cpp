@@ -12,12 +12,14 @@ const char* Have(int64_t n) { return n == 1 ? " has" : " have"; }
 
 }  // namespace
 
-SeriesBuilder::SeriesBuilder(std::string symbol, bool lenient) : lenient_(lenient) {
+SeriesBuilder::SeriesBuilder(std::string symbol, bool lenient, BarFile storage)
+    : file_(std::move(storage)), lenient_(lenient) {
+  file_.Clear();
   file_.symbol = std::move(symbol);
 }
 
-bool SeriesBuilder::Add(int32_t date, int32_t time, const float v[5], int64_t line,
-                        std::string* why) {
+bool SeriesBuilder::AddOutOfTurn(int32_t date, int32_t time, const float v[5], int64_t line,
+                                 std::string* why) {
   const int64_t key = static_cast<int64_t>(date) * 1000000 + time;
   const size_t n = file_.size();
   if (n > 0) {
@@ -48,12 +50,7 @@ bool SeriesBuilder::Add(int32_t date, int32_t time, const float v[5], int64_t li
       return false;
     }
   }
-  if (v[1] < v[2] && highBelowLow_++ == 0) firstHighBelowLowLine_ = line;
-  if ((v[0] < 0.0f || v[1] < 0.0f || v[2] < 0.0f || v[3] < 0.0f || v[4] < 0.0f) &&
-      negative_++ == 0) {
-    firstNegativeLine_ = line;
-  }
-  if (time >= 91500 && time <= 91959) sawOpeningWindow_ = true;
+  Count(time, v, line);
   lastKey_ = key;
   lastLine_ = line;
   file_.Add(date, time, v[0], v[1], v[2], v[3], v[4]);

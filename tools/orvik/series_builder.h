@@ -17,8 +17,8 @@ namespace orvik::cli {
 class SeriesBuilder {
  public:
   // lenient: a repeated bar replaces the copy before it instead of being
-  // refused.
-  SeriesBuilder(std::string symbol, bool lenient);
+  // refused. storage, cleared, lends its arrays' capacity to the series.
+  SeriesBuilder(std::string symbol, bool lenient, BarFile storage = BarFile());
 
   void Reserve(size_t bars) { file_.Reserve(bars); }
 
@@ -26,7 +26,17 @@ class SeriesBuilder {
   // The direction is set by the first two bars of different times. Returns
   // false with *why for a bar out of that order, or repeated when not
   // lenient.
-  bool Add(int32_t date, int32_t time, const float values[5], int64_t line, std::string* why);
+  bool Add(int32_t date, int32_t time, const float values[5], int64_t line, std::string* why) {
+    const int64_t key = static_cast<int64_t>(date) * 1000000 + time;
+    if (file_.size() > 0 && (key == lastKey_ || (key > lastKey_ ? 1 : -1) != direction_)) {
+      return AddOutOfTurn(date, time, values, line, why);
+    }
+    Count(time, values, line);
+    lastKey_ = key;
+    lastLine_ = line;
+    file_.Add(date, time, values[0], values[1], values[2], values[3], values[4]);
+    return true;
+  }
 
   size_t size() const { return file_.size(); }
   const std::string& symbol() const { return file_.symbol; }
@@ -38,6 +48,19 @@ class SeriesBuilder {
   BarFile Finish(const std::string& fileName);
 
  private:
+  // Add for the first bar after the first, a repeat, or a bar against the
+  // direction.
+  bool AddOutOfTurn(int32_t date, int32_t time, const float values[5], int64_t line,
+                    std::string* why);
+  void Count(int32_t time, const float v[5], int64_t line) {
+    if (v[1] < v[2] && highBelowLow_++ == 0) firstHighBelowLowLine_ = line;
+    if ((v[0] < 0.0f || v[1] < 0.0f || v[2] < 0.0f || v[3] < 0.0f || v[4] < 0.0f) &&
+        negative_++ == 0) {
+      firstNegativeLine_ = line;
+    }
+    if (time >= 91500 && time <= 91959) sawOpeningWindow_ = true;
+  }
+
   BarFile file_;
   bool lenient_;
   int direction_ = 0;  // 1 oldest first, -1 newest first, 0 not yet known
