@@ -1,13 +1,12 @@
 #include "tools/orvik/line_source.h"
 
+#include "tools/orvik/file_io.h"
+
 #include <errno.h>
 #include <string.h>
 
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace orvik::cli {
 namespace {
@@ -75,27 +74,6 @@ bool Utf16ToUtf8(std::string_view bytes, bool littleEndian, std::string* out) {
     AppendUtf8(out, c);
   }
   return true;
-}
-
-FILE* OpenFileUtf8(const std::string& path, const char* mode) {
-#if defined(_WIN32)
-  auto wide = [](const std::string& s, std::wstring* w) {
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(),
-                                      static_cast<int>(s.size()), nullptr, 0);
-    if (n <= 0 && !s.empty()) return false;
-    w->assign(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w->data(), n);
-    return true;
-  };
-  std::wstring wpath, wmode;
-  if (!wide(path, &wpath) || !wide(mode, &wmode)) {
-    // Not UTF-8: a name in the ANSI code page, as older callers pass.
-    return fopen(path.c_str(), mode);
-  }
-  return _wfopen(wpath.c_str(), wmode.c_str());
-#else
-  return fopen(path.c_str(), mode);
-#endif
 }
 
 LineSource LineSource::OfText(std::string_view text) {

@@ -112,10 +112,6 @@ class LineSource {
   bool isFile_ = false;
 };
 
-// Opens a file named in UTF-8, through the wide-character API on Windows so
-// that names outside the ANSI code page work. Null with errno on failure.
-FILE* OpenFileUtf8(const std::string& path, const char* mode);
-
 // The text of UTF-16 bytes (little-endian when littleEndian, else big)
 // as UTF-8; false when a surrogate is unpaired or the size is odd.
 bool Utf16ToUtf8(std::string_view bytes, bool littleEndian, std::string* out);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/support/bits.h"
 #include "tools/orvik/date_time.h"
 #include "tools/orvik/synthetic_bars.h"
@@ -90,6 +92,7 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
     std::vector<std::string> columns = {};
     std::string tz = "";
     std::string symbol = "";
+    std::string dateFormat = "";
   };
   const Case kCases[] = {
       {"empty file", "", "f.csv: the file is empty"},
@@ -131,8 +134,18 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
       {"epoch without a zone", "timestamp,open,high,low,close,volume\n1704166500,1,1,1,1,1\n",
        "f.csv, line 2, column 1 (timestamp): \"1704166500\" is an epoch time; say which "
        "zone's clock the engine is to see with --tz (such as --tz UTC or --tz +05:30)"},
+#if defined(_WIN32)
+      {"zone name on Windows", header, "f.csv: --tz \"Mars/Olympus\": this build of orvik has "
+       "no time-zone database and reads offsets only (such as +05:30 or -04:00, or UTC); zone "
+       "names need the Linux runner", {}, "Mars/Olympus"},
+#else
       {"unknown zone", header, "f.csv: --tz \"Mars/Olympus\" is neither a zone of the "
        "time-zone database (such as Asia/Kolkata) nor an offset such as +05:30", {}, "Mars/Olympus"},
+#endif
+      {"offset out of range", header, "f.csv: --tz \"+19:00\" is not an offset of the form "
+       "+HH:MM, +HHMM or +HH", {}, "+19:00"},
+      {"bad date format", header, "f.csv: --date-format \"%d-%m-%Y %H\": the runner reads %Y, "
+       "%y, %m, %d, %b and %% in a date format", {}, "", "", "%d-%m-%Y %H"},
       {"year out of range", header + "1899-12-31,09:15,100,101,99,100.5,12\n",
        "f.csv, line 2, column 1 (date): \"1899-12-31\" is a date outside the years 1900 to "
        "2999"},
@@ -187,11 +200,49 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
     options.columns = c.columns;
     options.tz = c.tz;
     options.symbol = c.symbol;
+    options.dateFormat = c.dateFormat;
     std::vector<BarFile> series;
     CsvError error;
     EXPECT_FALSE(ParseBarCsv(c.text, "f.csv", options, &series, &error));
     EXPECT_EQ(error.ToString(), c.message);
     EXPECT_TRUE(series.empty());
+  }
+}
+
+TEST(ParseBarCsv, ReadsEmptyAndNanCellsAsNan) {
+  BarFile bars;
+  CsvError error;
+  ASSERT_TRUE(ParseBarCsv("date,time,open,high,low,close,volume\n"
+                          "2026-12-14,09:15,,NaN,nan,-nan,\"\"\n",
+                          "nan.csv", &bars, &error))
+      << error.ToString();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const std::vector<float>* v : {&bars.bars.open, &bars.bars.high, &bars.bars.low,
+                                      &bars.bars.close, &bars.bars.volume}) {
+    EXPECT_SAME_BITS(v->at(0), nan);
+  }
+}
+
+TEST(ParseBarCsv, NotesWhatItSawWithoutChangingAValue) {
+  struct Case { const char* name; const char* text; std::vector<std::string> notes; };
+  const Case kCases[] = {
+      {"newest first, high below low, negative volume",
+       "date,time,open,high,low,close,volume\n2026-12-14,09:16,1,1,2,1,-5\n"
+       "2026-12-14,09:15,1,2,1,1,1\n",
+       {"f.csv: the bars run newest first; they are read in time order",
+        "f.csv: 1 bar has a high below the low (the first on line 2)",
+        "f.csv: 1 bar has a negative price or volume (the first on line 2)"}},
+      {"no bar in the opening window",
+       "date,time,open,high,low,close,volume\n2026-12-14,03:45,1,1,1,1,1\n",
+       {"f.csv: no bar falls in the opening window 09:15:00 to 09:19:59, so the scanner "
+        "functions give no signal (bars of another zone? see --tz)"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    BarFile bars;
+    CsvError error;
+    ASSERT_TRUE(ParseBarCsv(c.text, "f.csv", &bars, &error)) << error.ToString();
+    EXPECT_EQ(bars.notes, c.notes);
   }
 }
 
