@@ -1,6 +1,8 @@
 // Every shape of the fixtures in testdata/shapes/ holds the bars of
 // two_days.csv; read with the options that describe it, each must give
 // exactly the `run` output of the canonical file.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,24 @@ TEST(BarShapes, ShapesThatNeedAnOptionAreRefusedWithoutIt) {
     EXPECT_EQ(got.out, "");
     EXPECT_NE(got.err.find(c.message), std::string::npos) << got.err;
   }
+}
+
+TEST(BarShapes, ReadsAndWritesFilesNamedOutsideTheAnsiCodePage) {
+  testing::ScratchFolder folder;
+  const std::string stem = u8"bars_\u03a9\u65e5\u672c";
+  const std::string name = folder.path().u8string() + "/" + stem + ".csv";
+  {
+    std::ofstream out(std::filesystem::u8path(name), std::ios::binary);
+    out << testing::ReadFile(Fixture("two_days.csv"));
+  }
+  const auto want = Orvik({"run", Fixture("two_days.csv")});
+  const auto got = Orvik({"run", name, "-o", name + ".out"});
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(testing::ReadFile(std::filesystem::u8path(name + ".out")), want.out);
+  const auto scan = Orvik({"scan", folder.path().u8string(), "--arg", "yellowFactor=2"});
+  EXPECT_EQ(scan.status, 0) << scan.err;
+  EXPECT_NE(scan.out.find(stem + "  2026-12-15  09:15:00  102.5  BUY"), std::string::npos)
+      << scan.out;
 }
 
 }  // namespace
