@@ -73,6 +73,13 @@ for input in "${inputs[@]}"; do
   check "events-$stem" table "$input" --events
   check "chart-$stem" chart "$input" -o OUT --levels --days 2
 done
+shapes=$root/tools/orvik/testdata/shapes
+check "run-epoch" run "$shapes/epoch_seconds.csv" --tz +05:30 -o OUT
+check "run-symbol" run "$shapes/several_symbols.csv" --symbol BBB -o OUT
+check "run-utf16" run "$shapes/utf16_le.csv" -o OUT
+check "run-lenient" run "$shapes/repeated_bar.csv" --lenient -o OUT
+check "table-decimal" table "$shapes/decimal_comma.csv" --decimal , --last 6
+check "scan-symbols" scan "$shapes/several_symbols.csv" --arg yellowFactor=2
 check "scan" scan "$work/symbols" --jobs 2 --arg yellowFactor=2
 check "bad-input" run "$work/symbols/bad.csv" -o OUT
 
