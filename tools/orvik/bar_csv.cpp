@@ -176,9 +176,11 @@ class Reader {
       return Fail(0, 0, "--symbol " + Quote(options_.symbol) +
                             ": the file has no symbol or ticker column");
     }
-    if (sizeof(void*) == 4 && lineCount > kMost32BitBars) {
-      return Fail(0, 0, "the file has " + std::to_string(lineCount) +
-                            " lines, more bars than the 32-bit Windows runner can hold (" +
+    // lineCount is one more than the lines; the header row holds no bar.
+    const int64_t mostBars = lineCount - (options_.header.empty() ? 2 : 1);
+    if (sizeof(void*) == 4 && mostBars > kMost32BitBars) {
+      return Fail(0, 0, "the file has " + std::to_string(mostBars) +
+                            " rows of bars, more than the 32-bit Windows runner can hold (" +
                             std::to_string(kMost32BitBars) +
                             "); read it with the Linux runner or split it");
     }
