@@ -268,8 +268,7 @@ bool ReadClockTime(std::string_view text, ClockTime* out, const char** why) {
     while (rest < text.size() && text[rest] == ' ') ++rest;
   }
   if (rest < text.size()) {
-    if (!ReadOffset(text.substr(rest), &out->offsetSeconds) ||
-        text.substr(rest) == "UTC" || text.substr(rest) == "utc") {
+    if (!ReadOffset(text.substr(rest), &out->offsetSeconds)) {
       *why = kNotATime;
       return false;
     }
@@ -288,6 +287,16 @@ bool ReadStamp(std::string_view text, const DateReading& reading, Stamp* out,
   out->isEpoch = false;
   size_t digits = 0;
   while (digits < text.size() && IsDigit(text[digits])) ++digits;
+  if (digits == text.size() && (digits == 12 || digits == 14)) {
+    // YYYYMMDDHHMM and YYYYMMDDHHMMSS; epoch milliseconds of 12 digits
+    // (before 2001-09-09) are taken for these.
+    const std::string_view date = text.substr(0, 8), time = text.substr(8);
+    const char* ignored = nullptr;
+    if (ParseDate(date, &out->yyyymmdd, &ignored) &&
+        ReadClockTime(time, &out->clock, &ignored)) {
+      return true;
+    }
+  }
   if (digits == text.size() && digits >= 9 && digits <= 13) {
     int64_t v = 0;
     for (char c : text) v = v * 10 + (c - '0');

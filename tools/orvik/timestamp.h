@@ -62,7 +62,7 @@ struct ClockTime {
 // Reads HH:MM, HH:MM:SS, H:MM and H:MM:SS, HHMMSS and HMMSS, HHMM and HMM,
 // each with an optional fraction of a second (".000", cut to the whole
 // second), an optional AM or PM (hours 1 to 12), and an optional UTC
-// offset: Z, +HH:MM, +HHMM or +HH. On failure returns false with *why.
+// offset: Z, UTC, +HH:MM, +HHMM or +HH. On failure returns false with *why.
 bool ReadClockTime(std::string_view text, ClockTime* out, const char** why);
 
 // A date and time in one field, or an epoch time.
@@ -74,9 +74,9 @@ struct Stamp {
 };
 
 // Reads a date and a time separated by 'T' or blanks, each as ReadDate and
-// ReadClockTime read them, or a whole number of 9 to 13 digits as epoch
-// seconds (below 10^11) or milliseconds (cut to the second). On failure
-// returns false with *why.
+// ReadClockTime read them, YYYYMMDDHHMM or YYYYMMDDHHMMSS, or else a whole
+// number of 9 to 13 digits as epoch seconds (below 10^11) or milliseconds
+// (cut to the second). On failure returns false with *why.
 bool ReadStamp(std::string_view text, const DateReading& reading, Stamp* out,
                const char** why);
 

@@ -17,6 +17,7 @@ TEST(ReadClockTime, ReadsEveryTimeShape) {
       {"12:30:05 pm", 123005, false, 0},  {"1:05PM", 130500, false, 0},
       {"09:15:00Z", 91500, true, 0},      {"09:15:00+05:30", 91500, true, 19800},
       {"09:15:00.000-0400", 91500, true, -14400}, {"09:15+01", 91500, true, 3600},
+      {"09:15:00 UTC", 91500, true, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -28,7 +29,7 @@ TEST(ReadClockTime, ReadsEveryTimeShape) {
     EXPECT_EQ(t.offsetSeconds, c.offset);
   }
   for (const char* bad : {"", "9", "24:00", "09:60", "0:15 AM", "09:15 XM", "09:15+25:00",
-                          "09:15:00UTC", "1234567", "09:1"}) {
+                          "09:15:00 EST", "1234567", "09:1"}) {
     SCOPED_TRACE(bad);
     ClockTime t;
     const char* why = nullptr;
@@ -67,7 +68,7 @@ TEST(ReadDate, ReadsEveryDateShapeAndEachOrder) {
   EXPECT_EQ(SlashOrderOf("01/02/2024"), SlashOrder::kUndecided);
 }
 
-TEST(ReadStamp, ReadsEpochSecondsAndMilliseconds) {
+TEST(ReadStamp, ReadsEpochTimesAndCompactDateTimes) {
   Stamp s;
   const char* why = nullptr;
   ASSERT_TRUE(ReadStamp("1704166500", DateReading(), &s, &why));
@@ -76,6 +77,12 @@ TEST(ReadStamp, ReadsEpochSecondsAndMilliseconds) {
   ASSERT_TRUE(ReadStamp("1704166500999", DateReading(), &s, &why));
   EXPECT_EQ(s.epochSeconds, 1704166500);
   EXPECT_FALSE(ReadStamp("20240102", DateReading(), &s, &why));  // a date with no time
+  ASSERT_TRUE(ReadStamp("202401020915", DateReading(), &s, &why));
+  EXPECT_FALSE(s.isEpoch);
+  EXPECT_EQ(s.yyyymmdd, 20240102);
+  EXPECT_EQ(s.clock.hhmmss, 91500);
+  ASSERT_TRUE(ReadStamp("20240102091507", DateReading(), &s, &why));
+  EXPECT_EQ(s.clock.hhmmss, 91507);
 }
 
 TEST(ClockZone, GivesTheLocalClockOfFixedOffsetsAndZoneRules) {
