@@ -287,10 +287,12 @@ class Reader {
       if (!Number(text, &x)) {
         return RowFault(number, c + 1, Quote(text) + " is not a number", unterminated);
       }
-      if (std::isinf(x)) {
-        return RowFault(number, c + 1, Quote(text) + " is not a finite number", unterminated);
+      if (!std::isfinite(x)) {
+        if (std::isinf(x)) {
+          return RowFault(number, c + 1, Quote(text) + " is not a finite number", unterminated);
+        }
+        x = std::numeric_limits<float>::quiet_NaN();  // one NaN, whatever the text's sign
       }
-      if (std::isnan(x)) x = std::numeric_limits<float>::quiet_NaN();
       v[f - kOpen] = x;
     }
     if (map_.columnOf[kSymbol] >= 0) NoteSymbol(symbol);
@@ -298,11 +300,10 @@ class Reader {
     if (series->size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
       return Fail(number, 0, "more bars than a series can hold (2147483647)");
     }
-    std::string order;
-    if (!series->Add(date, time, v, number, &order)) {
+    if (!series->Add(date, time, v, number, &orderWhy_)) {
       return Fail(number, stampColumn_ == map_.columnOf[kDate] ? map_.columnOf[kTime] + 1
                                                                : stampColumn_ + 1,
-                  order);
+                  orderWhy_);
     }
     return true;
   }
@@ -393,6 +394,7 @@ class Reader {
   std::vector<std::string> allSymbols_;
   std::unordered_map<std::string, int> seenSymbols_;
   std::vector<std::string> notes_;
+  std::string orderWhy_;
   BarFile spare_;
 };
 

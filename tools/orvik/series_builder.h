@@ -52,13 +52,16 @@ class SeriesBuilder {
   // direction.
   bool AddOutOfTurn(int32_t date, int32_t time, const float values[5], int64_t line,
                     std::string* why);
+  void CountFault(bool highBelowLow, bool negative, int64_t line) {
+    if (highBelowLow && highBelowLow_++ == 0) firstHighBelowLowLine_ = line;
+    if (negative && negative_++ == 0) firstNegativeLine_ = line;
+  }
   void Count(int32_t time, const float v[5], int64_t line) {
-    if (v[1] < v[2] && highBelowLow_++ == 0) firstHighBelowLowLine_ = line;
-    if ((v[0] < 0.0f || v[1] < 0.0f || v[2] < 0.0f || v[3] < 0.0f || v[4] < 0.0f) &&
-        negative_++ == 0) {
-      firstNegativeLine_ = line;
-    }
-    if (time >= 91500 && time <= 91959) sawOpeningWindow_ = true;
+    // One branch each on the common path: the tests are or-ed as bits.
+    const bool negative = (v[0] < 0.0f) | (v[1] < 0.0f) | (v[2] < 0.0f) | (v[3] < 0.0f) |
+                          (v[4] < 0.0f);
+    if ((v[1] < v[2]) | negative) CountFault(v[1] < v[2], negative, line);
+    sawOpeningWindow_ |= static_cast<uint32_t>(time - 91500) <= 459u;
   }
 
   BarFile file_;
