@@ -284,7 +284,7 @@ class Reader {
       const int32_t c = map_.columnOf[f];
       const std::string_view text = fields_[static_cast<size_t>(c)];
       float x = 0.0f;
-      if (!Number(text, &x)) {
+      if (!(plainNumbers_ && ParseFloat(text, &x)) && !Number(text, &x)) {
         return RowFault(number, c + 1, Quote(text) + " is not a number", unterminated);
       }
       if (!std::isfinite(x)) {
