@@ -16,8 +16,8 @@ void BarFile::Clear() {
 void BarFile::Reserve(size_t n) {
   date.reserve(n);
   time.reserve(n);
-  for (auto* v : {&bars.open, &bars.high, &bars.low, &bars.close, &bars.volume,
-                  &bars.timeOfDay, &bars.dayKey}) {
+  for (auto* v : {&bars.open, &bars.high, &bars.low, &bars.close, &bars.volume, &bars.timeOfDay,
+                  &bars.dayKey}) {
     v->reserve(n);
   }
 }

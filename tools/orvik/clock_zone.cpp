@@ -54,6 +54,7 @@ int32_t ClockZone::OffsetAt(int64_t utcSeconds) const {
   cachedOffset_ = static_cast<int32_t>(info.offset.count());
   return cachedOffset_;
 #else
+  (void)utcSeconds;
   return fixedOffset_;
 #endif
 }

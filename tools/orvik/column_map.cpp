@@ -5,8 +5,8 @@
 namespace orvik::cli {
 namespace {
 
-const char* const kFieldNames[kFieldCount] = {"date", "time", "datetime", "open",  "high",
-                                              "low",  "close", "volume",  "symbol"};
+const char* const kFieldNames[kFieldCount] = {"date", "time",  "datetime", "open",  "high",
+                                              "low",  "close", "volume",   "symbol"};
 
 struct Alias {
   const char* name;
@@ -14,11 +14,21 @@ struct Alias {
 };
 
 const Alias kAliases[] = {
-    {"date", kDate},           {"day", kDate},          {"time", kTime},
-    {"datetime", kDateTime},   {"timestamp", kDateTime}, {"date/time", kDateTime},
-    {"date_time", kDateTime},  {"dt", kDateTime},       {"open", kOpen},
-    {"high", kHigh},           {"low", kLow},           {"close", kClose},
-    {"volume", kVolume},       {"vol", kVolume},        {"symbol", kSymbol},
+    {"date", kDate},
+    {"day", kDate},
+    {"time", kTime},
+    {"datetime", kDateTime},
+    {"timestamp", kDateTime},
+    {"date/time", kDateTime},
+    {"date_time", kDateTime},
+    {"dt", kDateTime},
+    {"open", kOpen},
+    {"high", kHigh},
+    {"low", kLow},
+    {"close", kClose},
+    {"volume", kVolume},
+    {"vol", kVolume},
+    {"symbol", kSymbol},
     {"ticker", kSymbol},
 };
 
@@ -80,8 +90,8 @@ bool MapColumns(const std::vector<std::string>& names, const std::vector<std::st
         *column = static_cast<int32_t>(k + 1);
         *why = "the columns " + Quote(names[static_cast<size_t>(c)]) + " (column " +
                std::to_string(c + 1) + ") and " + Quote(names[k]) + " both give the " +
-               FieldName(a.field) + "; name the one to read with --columns " +
-               FieldName(a.field) + "=HEADER";
+               FieldName(a.field) + "; name the one to read with --columns " + FieldName(a.field) +
+               "=HEADER";
         return false;
       }
       if (c < 0) c = static_cast<int32_t>(k);

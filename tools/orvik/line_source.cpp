@@ -1,12 +1,11 @@
 #include "tools/orvik/line_source.h"
 
-#include "tools/orvik/file_io.h"
-
 #include <errno.h>
 #include <string.h>
 
 #include <vector>
 
+#include "tools/orvik/file_io.h"
 
 namespace orvik::cli {
 namespace {
@@ -38,8 +37,7 @@ int Utf16Mark(std::string_view head) {
   return 0;
 }
 
-bool Utf16Pieces(std::string_view bytes, int mark, const PieceHandler& handler,
-                 std::string* why) {
+bool Utf16Pieces(std::string_view bytes, int mark, const PieceHandler& handler, std::string* why) {
   std::string text;
   if (!Utf16ToUtf8(bytes.substr(2), mark == 1, &text)) {
     *why = "the file is UTF-16 (it starts with a byte-order mark) but not valid UTF-16";

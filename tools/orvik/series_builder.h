@@ -58,8 +58,8 @@ class SeriesBuilder {
   }
   void Count(int32_t time, const float v[5], int64_t line) {
     // One branch each on the common path: the tests are or-ed as bits.
-    const bool negative = (v[0] < 0.0f) | (v[1] < 0.0f) | (v[2] < 0.0f) | (v[3] < 0.0f) |
-                          (v[4] < 0.0f);
+    const bool negative =
+        (v[0] < 0.0f) | (v[1] < 0.0f) | (v[2] < 0.0f) | (v[3] < 0.0f) | (v[4] < 0.0f);
     if ((v[1] < v[2]) | negative) CountFault(v[1] < v[2], negative, line);
     sawOpeningWindow_ |= static_cast<uint32_t>(time - 91500) <= 459u;
   }

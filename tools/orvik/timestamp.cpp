@@ -1,5 +1,6 @@
 #include "tools/orvik/timestamp.h"
 
+#include "tools/orvik/date_format.h"
 #include "tools/orvik/date_time.h"
 
 namespace orvik::cli {
@@ -8,36 +9,9 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Reads 1 to maxDigits digits at text[*at]; false when there are none.
-bool Number(std::string_view text, size_t* at, size_t maxDigits, int32_t* value) {
-  int32_t v = 0;
-  size_t k = *at;
-  while (k < text.size() && k - *at < maxDigits && IsDigit(text[k])) {
-    v = v * 10 + (text[k] - '0');
-    ++k;
-  }
-  if (k == *at) return false;
-  *value = v;
-  *at = k;
-  return true;
-}
-
 const char kNotADate[] =
     "is not a date of a form the runner reads (YYYY-MM-DD, YYYYMMDD, YYYY/MM/DD, "
     "DD-MM-YYYY, DD.MM.YYYY, D/M/YYYY or M/D/YYYY; --date-format FORMAT reads others)";
-
-bool Finish(int32_t y, int32_t m, int32_t d, int32_t* yyyymmdd, const char** why) {
-  if (!DateExists(y, m, d)) {
-    *why = "is a date that does not exist";
-    return false;
-  }
-  if (y < kFirstYear || y > kLastYear) {
-    *why = "is a date outside the years 1900 to 2999";
-    return false;
-  }
-  *yyyymmdd = y * 10000 + m * 100 + d;
-  return true;
-}
 
 // Three numbers split by one separator: Y sep M sep D or A sep B sep YYYY.
 struct DateParts {
@@ -48,103 +22,23 @@ struct DateParts {
 
 bool SplitDate(std::string_view text, DateParts* p) {
   size_t at = 0;
-  if (!Number(text, &at, 4, &p->a)) return false;
+  if (!ReadDigits(text, &at, 4, &p->a)) return false;
   const size_t first = at;
   if (at >= text.size()) return false;
   p->separator = text[at];
   if (p->separator != '-' && p->separator != '/' && p->separator != '.') return false;
   ++at;
-  if (!Number(text, &at, 2, &p->b) || at >= text.size() || text[at] != p->separator) {
+  if (!ReadDigits(text, &at, 2, &p->b) || at >= text.size() || text[at] != p->separator) {
     return false;
   }
   ++at;
   const size_t third = at;
-  if (!Number(text, &at, 4, &p->c) || at != text.size()) return false;
+  if (!ReadDigits(text, &at, 4, &p->c) || at != text.size()) return false;
   p->yearFirst = first == 4 && at - third <= 2;
   return p->yearFirst || (first <= 2 && at - third == 4);
 }
 
-const char* const kMonths[12] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                 "jul", "aug", "sep", "oct", "nov", "dec"};
-
-// Reads text by a --date-format pattern.
-bool ReadByFormat(std::string_view text, std::string_view pattern, int32_t* yyyymmdd,
-                  const char** why) {
-  int32_t y = -1, m = -1, d = -1;
-  size_t at = 0;
-  for (size_t k = 0; k < pattern.size(); ++k) {
-    const char p = pattern[k];
-    if (p == ' ') {
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-      continue;
-    }
-    if (p != '%' || k + 1 >= pattern.size()) {
-      if (at >= text.size() || text[at] != p) break;
-      ++at;
-      continue;
-    }
-    const char spec = pattern[++k];
-    size_t before = at;
-    bool ok = true;
-    switch (spec) {
-      case 'Y': ok = Number(text, &at, 4, &y) && at - before == 4; break;
-      case 'y':
-        ok = Number(text, &at, 2, &y) && at - before == 2;
-        y += y >= 69 ? 1900 : 2000;
-        break;
-      case 'm': ok = Number(text, &at, 2, &m); break;
-      case 'd': ok = Number(text, &at, 2, &d); break;
-      case 'b': {
-        ok = false;
-        if (text.size() - at >= 3) {
-          for (int32_t i = 0; i < 12 && !ok; ++i) {
-            ok = Lower(text[at]) == kMonths[i][0] && Lower(text[at + 1]) == kMonths[i][1] &&
-                 Lower(text[at + 2]) == kMonths[i][2];
-            if (ok) m = i + 1;
-          }
-          at += 3;
-        }
-        break;
-      }
-      case '%': ok = at < text.size() && text[at++] == '%'; break;
-      default: ok = false;
-    }
-    if (!ok) {
-      at = text.size() + 1;
-      break;
-    }
-  }
-  if (at != text.size() || y < 0 || m < 0 || d < 0) {
-    *why = "is not a date of the form --date-format gives";
-    return false;
-  }
-  return Finish(y, m, d, yyyymmdd, why);
-}
-
 }  // namespace
-
-bool CheckDateFormat(std::string_view pattern, std::string* why) {
-  bool year = false, month = false, day = false;
-  for (size_t k = 0; k < pattern.size(); ++k) {
-    if (pattern[k] != '%') continue;
-    const char spec = k + 1 < pattern.size() ? pattern[++k] : 0;
-    switch (spec) {
-      case 'Y': case 'y': year = true; break;
-      case 'm': case 'b': month = true; break;
-      case 'd': day = true; break;
-      case '%': break;
-      default:
-        *why = "--date-format \"" + std::string(pattern) +
-               "\": the runner reads %Y, %y, %m, %d, %b and %% in a date format";
-        return false;
-    }
-  }
-  if (!year || !month || !day) {
-    *why = "--date-format \"" + std::string(pattern) + "\" needs a year, a month and a day";
-    return false;
-  }
-  return true;
-}
 
 bool IsSlashYearLast(std::string_view text) {
   DateParts p;
@@ -161,7 +55,7 @@ SlashOrder SlashOrderOf(std::string_view text) {
 
 bool ReadDate(std::string_view text, const DateReading& reading, int32_t* yyyymmdd,
               const char** why) {
-  if (reading.format != nullptr) return ReadByFormat(text, reading.format->pattern, yyyymmdd, why);
+  if (reading.format != nullptr) return ReadDateByFormat(text, reading.format->pattern, yyyymmdd, why);
   if (ParseDate(text, yyyymmdd, why)) return true;
   size_t digits = 0;
   while (digits < text.size() && IsDigit(text[digits])) ++digits;
@@ -171,15 +65,19 @@ bool ReadDate(std::string_view text, const DateReading& reading, int32_t* yyyymm
     *why = kNotADate;
     return false;
   }
-  if (p.yearFirst) return Finish(p.a, p.b, p.c, yyyymmdd, why);
-  if (p.separator != '/') return Finish(p.c, p.b, p.a, yyyymmdd, why);
+  if (p.yearFirst) return CheckedDate(p.a, p.b, p.c, yyyymmdd, why);
+  if (p.separator != '/') return CheckedDate(p.c, p.b, p.a, yyyymmdd, why);
   switch (reading.slashOrder) {
-    case SlashOrder::kDayFirst: return Finish(p.c, p.b, p.a, yyyymmdd, why);
-    case SlashOrder::kMonthFirst: return Finish(p.c, p.a, p.b, yyyymmdd, why);
-    case SlashOrder::kUndecided: break;
+    case SlashOrder::kDayFirst:
+      return CheckedDate(p.c, p.b, p.a, yyyymmdd, why);
+    case SlashOrder::kMonthFirst:
+      return CheckedDate(p.c, p.a, p.b, yyyymmdd, why);
+    case SlashOrder::kUndecided:
+      break;
   }
-  *why = "can be read as D/M/YYYY and as M/D/YYYY, and no date of the file tells which; "
-         "say which with --date-format %d/%m/%Y or --date-format %m/%d/%Y";
+  *why =
+      "can be read as D/M/YYYY and as M/D/YYYY, and no date of the file tells which; "
+      "say which with --date-format %d/%m/%Y or --date-format %m/%d/%Y";
   return false;
 }
 
@@ -191,11 +89,11 @@ bool ReadOffset(std::string_view text, int32_t* offsetSeconds) {
   if (text.size() < 3 || (text[0] != '+' && text[0] != '-')) return false;
   int32_t h = 0, m = 0;
   size_t at = 1;
-  if (!Number(text, &at, 2, &h) || at != 3) return false;
+  if (!ReadDigits(text, &at, 2, &h) || at != 3) return false;
   if (at < text.size() && text[at] == ':') ++at;
   if (at < text.size()) {
     const size_t before = at;
-    if (!Number(text, &at, 2, &m) || at - before != 2 || at != text.size()) return false;
+    if (!ReadDigits(text, &at, 2, &m) || at - before != 2 || at != text.size()) return false;
   }
   if (h > 18 || m > 59 || h * 60 + m > 18 * 60) return false;
   *offsetSeconds = (text[0] == '-' ? -1 : 1) * (h * 3600 + m * 60);
@@ -212,7 +110,7 @@ bool ReadClockTime(std::string_view text, ClockTime* out, const char** why) {
   int32_t h = 0, m = 0, s = 0;
   size_t at = 0;
   int32_t digits = 0;
-  if (!Number(text, &at, 6, &digits)) {
+  if (!ReadDigits(text, &at, 6, &digits)) {
     *why = kNotATime;
     return false;
   }
@@ -224,13 +122,13 @@ bool ReadClockTime(std::string_view text, ClockTime* out, const char** why) {
     h = digits;
     ++at;
     size_t before = at;
-    if (!Number(text, &at, 2, &m) || at - before != 2) {
+    if (!ReadDigits(text, &at, 2, &m) || at - before != 2) {
       *why = kNotATime;
       return false;
     }
     if (at < text.size() && text[at] == ':') {
       before = ++at;
-      if (!Number(text, &at, 2, &s) || at - before != 2) {
+      if (!ReadDigits(text, &at, 2, &s) || at - before != 2) {
         *why = kNotATime;
         return false;
       }
@@ -282,8 +180,7 @@ bool ReadClockTime(std::string_view text, ClockTime* out, const char** why) {
   return true;
 }
 
-bool ReadStamp(std::string_view text, const DateReading& reading, Stamp* out,
-               const char** why) {
+bool ReadStamp(std::string_view text, const DateReading& reading, Stamp* out, const char** why) {
   out->isEpoch = false;
   size_t digits = 0;
   while (digits < text.size() && IsDigit(text[digits])) ++digits;
@@ -292,8 +189,7 @@ bool ReadStamp(std::string_view text, const DateReading& reading, Stamp* out,
     // (before 2001-09-09) are taken for these.
     const std::string_view date = text.substr(0, 8), time = text.substr(8);
     const char* ignored = nullptr;
-    if (ParseDate(date, &out->yyyymmdd, &ignored) &&
-        ReadClockTime(time, &out->clock, &ignored)) {
+    if (ParseDate(date, &out->yyyymmdd, &ignored) && ReadClockTime(time, &out->clock, &ignored)) {
       return true;
     }
   }

@@ -11,24 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "tools/orvik/date_format.h"
+
 namespace orvik::cli {
 
 // How a date whose year comes last and whose parts are split by '/' is
 // read: 01/02/2024 is the 1st of February day first, the 2nd of January
 // month first. Dates split by '-' or '.' with the year last are day first.
 enum class SlashOrder { kUndecided, kDayFirst, kMonthFirst };
-
-// A --date-format pattern, strptime-style: %Y (four digits), %y (two:
-// 69 to 99 are 19xx, the rest 20xx), %m and %d (one or two digits), %b
-// (Jan to Dec in any case), %% a percent sign; a space matches any run of
-// blanks; other characters stand for themselves.
-struct DateFormat {
-  std::string pattern;  // empty: the built-in shapes
-};
-
-// Checks a --date-format pattern: it needs a year, a month and a day and
-// names nothing else. Returns false with the reason in *why.
-bool CheckDateFormat(std::string_view pattern, std::string* why);
 
 // How dates of one file are read.
 struct DateReading {
@@ -77,8 +67,7 @@ struct Stamp {
 // ReadClockTime read them, YYYYMMDDHHMM or YYYYMMDDHHMMSS, or else a whole
 // number of 9 to 13 digits as epoch seconds (below 10^11) or milliseconds
 // (cut to the second). On failure returns false with *why.
-bool ReadStamp(std::string_view text, const DateReading& reading, Stamp* out,
-               const char** why);
+bool ReadStamp(std::string_view text, const DateReading& reading, Stamp* out, const char** why);
 
 // Reads a fixed UTC offset as --tz takes it: Z, UTC, +HH:MM, +HHMM or +HH
 // (and the same with '-'), within 18 hours.

@@ -140,7 +140,8 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
        "names need the Linux runner", {}, "Mars/Olympus"},
 #else
       {"unknown zone", header, "f.csv: --tz \"Mars/Olympus\" is neither a zone of the "
-       "time-zone database (such as Asia/Kolkata) nor an offset such as +05:30", {}, "Mars/Olympus"},
+       "time-zone database (such as Asia/Kolkata) nor an offset such as +05:30", {},
+       "Mars/Olympus"},
 #endif
       {"offset out of range", header, "f.csv: --tz \"+19:00\" is not an offset of the form "
        "+HH:MM, +HHMM or +HH", {}, "+19:00"},

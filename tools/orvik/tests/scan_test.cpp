@@ -72,7 +72,8 @@ TEST(ScanCommand, TakesEverySymbolOfAFileAsItsOwnSeries) {
   }
   WriteFile(folder / "two.csv", both);
   WriteFile(folder / "XXX.csv", bars);
-  const auto o = Orvik({"scan", folder / "two.csv", folder / "XXX.csv", "--arg", "yellowFactor=2"});
+  const auto o =
+      Orvik({"scan", folder / "two.csv", folder / "XXX.csv", "--arg", "yellowFactor=2"});
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out,
             "symbol  date        time      close  signal\n"
@@ -98,7 +99,8 @@ TEST(ScanFiles, GivesTheSameOutcomesOnAnyNumberOfThreads) {
   PluginSession session("");
   ArgumentValues arguments;
   ParseArgumentAssignment("yellowFactor=2", &arguments);
-  const std::vector<ScanOutcome> serial = ScanFiles(session, files, arguments, ReadOptions(), 1, nullptr);
+  const std::vector<ScanOutcome> serial =
+      ScanFiles(session, files, arguments, ReadOptions(), 1, nullptr);
   size_t calls = 0;
   const std::vector<ScanOutcome> parallel =
       ScanFiles(session, files, arguments, ReadOptions(), 4, [&calls](size_t, size_t) { ++calls; });
