@@ -216,10 +216,10 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
       !map_.oneStampColumn && reading_.format == nullptr &&
       ParseDate(stampField, &date, &ignored) &&
       ParseTime(fields_[static_cast<size_t>(map_.columnOf[kTime])], &time, &ignored);
-  StampFault fault;
-  if (!canonical && !ReadRowStamp(fields_, map_, reading_, zone_, &date, &time, &fault)) {
-    return fault.unreadable ? RowFault(number, fault.column, fault.message, unterminated)
-                            : Fail(number, fault.column, fault.message);
+  if (!canonical && !ReadRowStamp(fields_, map_, reading_, zone_, &date, &time, &stampFault_)) {
+    return stampFault_.unreadable
+               ? RowFault(number, stampFault_.column, stampFault_.message, unterminated)
+               : Fail(number, stampFault_.column, stampFault_.message);
   }
   float v[5];
   for (int f = kOpen; f <= kVolume; ++f) {

@@ -15,6 +15,7 @@
 #include "tools/orvik/column_map.h"
 #include "tools/orvik/line_source.h"
 #include "tools/orvik/read_setup.h"
+#include "tools/orvik/row_stamp.h"
 #include "tools/orvik/series_builder.h"
 
 namespace orvik::cli {
@@ -81,6 +82,7 @@ class BarReader {
   std::unordered_map<std::string, int> seenSymbols_;
   std::vector<std::string> notes_;
   std::string orderWhy_;
+  StampFault stampFault_;
   BarFile spare_;
 };
 
