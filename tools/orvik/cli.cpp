@@ -1,6 +1,7 @@
 #include "tools/orvik/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <new>
 
 #include "tools/orvik/command_error.h"
 #include "tools/orvik/commands.h"
@@ -17,6 +18,33 @@ void AddArgOption(CLI::App* command, std::vector<std::string>* arguments) {
   command->add_option("--arg", *arguments,
                       "optional argument NAME=VALUE (see `orvik functions`); repeatable")
       ->allow_extra_args(false);
+}
+
+// The options that say how bar files are written.
+void AddReadOptions(CLI::App* command, ReadOptions* read, bool withSymbol) {
+  command->add_option("--tz", read->tz,
+                      "zone whose clock the engine sees: a name such as Asia/Kolkata, or an "
+                      "offset such as +05:30; epoch times and UTC offsets are converted to it");
+  command->add_option("--date-format", read->dateFormat,
+                      "how dates are written, strptime-style (%d-%m-%Y, %m/%d/%Y, ...)");
+  command->add_option("--columns", read->columns,
+                      "FIELD=HEADER,...: the columns of the fields (date, time, datetime, "
+                      "open, high, low, close, volume, symbol)")
+      ->allow_extra_args(false)
+      ->delimiter(',');
+  command->add_option("--header", read->header,
+                      "NAME,...: the file has no header row; these are its columns")
+      ->allow_extra_args(false)
+      ->delimiter(',');
+  command->add_option("--thousands", read->thousands,
+                      "thousands separator in numbers, such as , (then quote the numbers)");
+  command->add_option("--decimal", read->decimal, "decimal mark, such as , (default .)");
+  if (withSymbol) {
+    command->add_option("--symbol", read->symbol,
+                        "the symbol to read from a file of several symbols");
+  }
+  command->add_flag("--lenient", read->lenient,
+                    "keep the last copy of a repeated bar and leave out a cut last row");
 }
 
 }  // namespace
@@ -45,6 +73,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       ->allow_extra_args(false)
       ->delimiter(',');
   AddArgOption(runCommand, &run.arguments);
+  AddReadOptions(runCommand, &run.read, true);
   runCommand->add_option("-o,--output", run.output, "output CSV (default: standard output)");
   AddLibraryOption(runCommand, &run.library);
 
@@ -58,6 +87,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   tableCommand->add_flag("--events", table.events,
                          "only bars with a volume tier or a signal, of either variant");
   AddArgOption(tableCommand, &table.arguments);
+  AddReadOptions(tableCommand, &table.read, true);
   AddLibraryOption(tableCommand, &table.library);
 
   ChartOptions chart;
@@ -68,6 +98,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       ->check(CLI::PositiveNumber);
   chartCommand->add_flag("--levels", chart.levels, "also draw R1-R3 and S1-S3");
   AddArgOption(chartCommand, &chart.arguments);
+  AddReadOptions(chartCommand, &chart.read, true);
   AddLibraryOption(chartCommand, &chart.library);
 
   ScanOptions scan;
@@ -77,6 +108,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   scanCommand->add_option("--jobs", scan.jobs, "worker threads (default: one per core)")
       ->check(CLI::PositiveNumber);
   AddArgOption(scanCommand, &scan.arguments);
+  AddReadOptions(scanCommand, &scan.read, false);
   AddLibraryOption(scanCommand, &scan.library);
 
   BenchOptions bench;
@@ -97,9 +129,9 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
 
   try {
     if (*functionsCommand) CommandFunctions(functions, out);
-    if (*runCommand) CommandRun(run, out);
-    if (*tableCommand) CommandTable(table, out);
-    if (*chartCommand) CommandChart(chart, out);
+    if (*runCommand) CommandRun(run, out, err);
+    if (*tableCommand) CommandTable(table, out, err);
+    if (*chartCommand) CommandChart(chart, out, err);
     if (*scanCommand) {
       scan.progress = errIsTerminal;
       return CommandScan(scan, out, err);
@@ -108,6 +140,14 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   } catch (const CommandError& e) {
     out.flush();
     err << "orvik: " << e.what() << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    out.flush();
+    err << "orvik: out of memory"
+        << (sizeof(void*) == 4 ? ": the bars are too many for the 32-bit Windows runner; use "
+                                 "the Linux runner or a shorter file"
+                               : "")
+        << "\n";
     return 1;
   } catch (const std::exception& e) {
     out.flush();

@@ -8,7 +8,7 @@
 
 namespace orvik::cli {
 
-void CommandChart(const ChartOptions& options, std::ostream& out) {
+void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err) {
   const ArgumentValues arguments = ParseArguments(options.arguments);
   PluginSession session(options.library);
   std::vector<std::string> names = {"GetColorArray", "GetSignalArray", "GetScanSignalArray",
@@ -17,7 +17,8 @@ void CommandChart(const ChartOptions& options, std::ostream& out) {
                                                "GetS1Array", "GetS2Array", "GetS3Array"};
   if (options.levels) names.insert(names.end(), levelNames.begin(), levelNames.end());
   for (const std::string& name : names) session.Find(name);
-  const BarFile bars = LoadBars(options.input);
+  const BarFile bars = LoadBars(options.input, options.read);
+  PrintNotes(BarNotes(bars, arguments, options.input), err);
   // The functions run over the whole file, so that the previous days and
   // the volume baseline behind the window are what they are.
   const Evaluation e = Evaluate(session, bars, names, arguments);

@@ -9,12 +9,13 @@
 
 namespace orvik::cli {
 
-void CommandRun(const RunOptions& options, std::ostream& out) {
+void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err) {
   const ArgumentValues arguments = ParseArguments(options.arguments);
   PluginSession session(options.library);
   // Unknown names are refused before the file is read.
   for (const std::string& name : options.functions) session.Find(name);
-  const BarFile bars = LoadBars(options.input);
+  const BarFile bars = LoadBars(options.input, options.read);
+  PrintNotes(BarNotes(bars, arguments, options.input), err);
   const Evaluation e = Evaluate(session, bars, options.functions, arguments);
 
   const bool toStdout = options.output.empty() || options.output == "-";

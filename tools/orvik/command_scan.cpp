@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <thread>
 
@@ -13,7 +14,12 @@ namespace orvik::cli {
 namespace {
 
 std::string Count(size_t n, const char* noun) {
-  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+  const bool plural = n != 1 && noun[std::char_traits<char>::length(noun) - 1] != 's';
+  return std::to_string(n) + " " + noun + (plural ? "s" : "");
+}
+
+std::string StemOf(const std::string& path) {
+  return std::filesystem::u8path(path).stem().u8string();
 }
 
 }  // namespace
@@ -33,7 +39,8 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
       err << "\rscanning: " << done << " of " << total << " files" << std::flush;
     };
   }
-  std::vector<ScanOutcome> outcomes = ScanFiles(session, files, arguments, jobs, progress);
+  std::vector<ScanOutcome> outcomes =
+      ScanFiles(session, files, arguments, options.read, jobs, progress);
   if (options.progress) err << "\r" << std::string(40, ' ') << "\r" << std::flush;
 
   std::sort(outcomes.begin(), outcomes.end(), [](const ScanOutcome& a, const ScanOutcome& b) {
@@ -46,6 +53,17 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
   t.AddColumn("close", TextTable::kRight);
   t.AddColumn("signal", TextTable::kLeft);
   size_t buys = 0, sells = 0, symbols = 0, failed = problems.size();
+  int32_t latest = 0;
+  for (const ScanOutcome& o : outcomes) latest = o.ok ? std::max(latest, o.lastDate) : latest;
+  std::vector<std::string> notes;
+  for (const ScanOutcome& o : outcomes) {
+    notes.insert(notes.end(), o.notes.begin(), o.notes.end());
+    if (o.ok && o.lastDate < latest) {
+      notes.push_back(o.path + (o.symbol != StemOf(o.path) ? " (" + o.symbol + ")" : "") +
+                      ": its last day " + FormatDate(o.lastDate) +
+                      " is older than the latest day of the scan, " + FormatDate(latest));
+    }
+  }
   for (const ScanOutcome& o : outcomes) {
     if (!o.ok) {
       ++failed;
@@ -60,10 +78,13 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
     }
   }
   if (buys + sells > 0) out << t.Render();
-  out << "scanned " << Count(outcomes.size(), "file") << ": " << Count(buys + sells, "signal")
+  out << "scanned " << Count(files.size(), "file")
+      << (outcomes.size() > files.size() ? " (" + Count(outcomes.size(), "series") + ")" : "")
+      << ": " << Count(buys + sells, "signal")
       << " in " << Count(symbols, "symbol") << " on their last day (" << buys << " BUY, "
       << sells << " SELL); " << failed << " failed\n";
   out.flush();
+  for (const std::string& n : notes) err << "orvik: note: " << n << "\n";
   for (const std::string& p : problems) err << "orvik: scan: " << p << "\n";
   return failed > 0 ? 1 : 0;
 }

@@ -104,7 +104,7 @@ std::string Cell(Shape shape, float v, bool* sawNoPreviousDay) {
 
 }  // namespace
 
-void CommandTable(const TableOptions& options, std::ostream& out) {
+void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& err) {
   const ArgumentValues arguments = ParseArguments(options.arguments);
   PluginSession session(options.library);
   std::vector<std::string> names;
@@ -112,7 +112,8 @@ void CommandTable(const TableOptions& options, std::ostream& out) {
     for (const Column& c : block.columns) names.push_back(c.function);
   }
   for (const std::string& name : names) session.Find(name);
-  const BarFile bars = LoadBars(options.input);
+  const BarFile bars = LoadBars(options.input, options.read);
+  PrintNotes(BarNotes(bars, arguments, options.input), err);
   const Evaluation e = Evaluate(session, bars, names, arguments);
 
   // The bars shown: the last ones, or the last of those with a tier or a

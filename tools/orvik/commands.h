@@ -1,6 +1,7 @@
 // The runner's commands, one source file each. Each takes its options as
-// the command line read them and writes its report to out; failures throw
-// CommandError, except where a command says otherwise.
+// the command line read them and writes its report to out and its notes
+// (one line each, "orvik: note: ...") to err; failures throw CommandError,
+// except where a command says otherwise.
 #ifndef ORVIK_TOOLS_ORVIK_COMMANDS_H_
 #define ORVIK_TOOLS_ORVIK_COMMANDS_H_
 
@@ -9,6 +10,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tools/orvik/bar_csv.h"
 
 namespace orvik::cli {
 
@@ -26,8 +29,9 @@ struct RunOptions {
   std::vector<std::string> functions;  // empty: every function of the table
   std::vector<std::string> arguments;  // NAME=VALUE
   std::string output;                  // empty or "-": out
+  ReadOptions read;
 };
-void CommandRun(const RunOptions& options, std::ostream& out);
+void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // `orvik table`: the readable table of every function on the last bars.
 struct TableOptions {
@@ -36,8 +40,9 @@ struct TableOptions {
   int64_t last = 0;     // bars shown; 0: 10, or every event with `events`
   bool events = false;  // only bars with a tier or a signal (either variant)
   std::vector<std::string> arguments;
+  ReadOptions read;
 };
-void CommandTable(const TableOptions& options, std::ostream& out);
+void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& err);
 
 // `orvik chart`: an SVG chart of the last days.
 struct ChartOptions {
@@ -47,18 +52,21 @@ struct ChartOptions {
   int64_t days = 2;
   bool levels = false;
   std::vector<std::string> arguments;
+  ReadOptions read;
 };
-void CommandChart(const ChartOptions& options, std::ostream& out);
+void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err);
 
-// `orvik scan`: the scanner signals of each file's last day. Bad files are
-// reported on err and the scan goes on; returns 1 when any file failed,
-// else 0. A progress line goes to err while it runs when err is a terminal.
+// `orvik scan`: the scanner signals of the last day of each series (a file,
+// or each symbol of a file with a symbol column). Bad files are reported on
+// err and the scan goes on; returns 1 when any file failed, else 0. A
+// series whose last day is older than the latest of the scan gets a note. A progress line goes to err while it runs when err is a terminal.
 struct ScanOptions {
   std::string library;
   std::vector<std::string> paths;
   int64_t jobs = 0;  // 0: one per core
   std::vector<std::string> arguments;
   bool progress = false;  // show the progress line
+  ReadOptions read;       // allSymbols is set by the scan
 };
 int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err);
 

@@ -103,24 +103,4 @@ size_t CountLines(std::string_view text) {
   return n;
 }
 
-LineReader::LineReader(std::string_view text) : text_(text) {
-  if (text_.size() >= 3 && text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
-}
-
-bool LineReader::Next(std::string_view* line, int64_t* number) {
-  while (at_ < text_.size()) {
-    const size_t end = text_.find('\n', at_);
-    const size_t stop = end == std::string_view::npos ? text_.size() : end;
-    std::string_view l = text_.substr(at_, stop - at_);
-    at_ = end == std::string_view::npos ? text_.size() : end + 1;
-    ++lineNumber_;
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (l.find_first_not_of(" \t") == std::string_view::npos) continue;
-    *line = l;
-    *number = lineNumber_;
-    return true;
-  }
-  return false;
-}
-
 }  // namespace orvik::cli

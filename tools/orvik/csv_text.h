@@ -32,20 +32,6 @@ char DetectDelimiter(std::string_view header);
 // The number of lines, at most: one more than the line ends.
 size_t CountLines(std::string_view text);
 
-// Cuts text into lines, numbering them from 1; drops a UTF-8 byte-order
-// mark, the CR of CR-LF line ends, and lines of nothing but blanks.
-class LineReader {
- public:
-  explicit LineReader(std::string_view text);
-  // The next line that is not blank; false at the end of the text.
-  bool Next(std::string_view* line, int64_t* number);
-
- private:
-  std::string_view text_;
-  size_t at_ = 0;
-  int64_t lineNumber_ = 0;
-};
-
 }  // namespace orvik::cli
 
 #endif  // ORVIK_TOOLS_ORVIK_CSV_TEXT_H_

@@ -87,9 +87,34 @@ bool ParseDateTime(std::string_view text, int32_t* yyyymmdd, int32_t* hhmmss,
          ParseTime(text.substr(gap + 1), hhmmss, why);
 }
 
-float DayKey(int32_t yyyymmdd) {
-  const int32_t y = yyyymmdd / 10000;
-  return static_cast<float>((y - 1900) * 10000 + yyyymmdd % 10000);
+bool ReadDigits(std::string_view text, size_t* at, size_t maxDigits, int32_t* value) {
+  int32_t v = 0;
+  size_t k = *at;
+  while (k < text.size() && k - *at < maxDigits && IsDigit(text[k])) {
+    v = v * 10 + (text[k] - '0');
+    ++k;
+  }
+  if (k == *at) return false;
+  *value = v;
+  *at = k;
+  return true;
+}
+
+bool CheckedDate(int32_t y, int32_t m, int32_t d, int32_t* yyyymmdd, const char** why) {
+  if (!DateExists(y, m, d)) {
+    *why = "is a date that does not exist";
+    return false;
+  }
+  if (y < kFirstYear || y > kLastYear) {
+    *why = "is a date outside the years 1900 to 2999";
+    return false;
+  }
+  *yyyymmdd = y * 10000 + m * 100 + d;
+  return true;
+}
+
+bool DateExists(int32_t y, int32_t m, int32_t d) {
+  return m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
 }
 
 int32_t NextDate(int32_t yyyymmdd) {

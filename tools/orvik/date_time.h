@@ -3,6 +3,7 @@
 #ifndef ORVIK_TOOLS_ORVIK_DATE_TIME_H_
 #define ORVIK_TOOLS_ORVIK_DATE_TIME_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -27,11 +28,25 @@ bool ParseTime(std::string_view text, int32_t* hhmmss, const char** why);
 bool ParseDateTime(std::string_view text, int32_t* yyyymmdd, int32_t* hhmmss,
                    const char** why);
 
+// Reads 1 to maxDigits digits at text[*at] and moves *at past them; false
+// when there are none.
+bool ReadDigits(std::string_view text, size_t* at, size_t maxDigits, int32_t* value);
+
+// The YYYYMMDD of year y, month m, day d when that date exists and its year
+// lies in kFirstYear to kLastYear; else false with *why ("is a date that
+// does not exist", "is a date outside the years 1900 to 2999").
+bool CheckedDate(int32_t y, int32_t m, int32_t d, int32_t* yyyymmdd, const char** why);
+
+// True when month m has a day d in year y (leap years included).
+bool DateExists(int32_t y, int32_t m, int32_t d);
+
 // The day key the engine compares: (year - 1900) * 10000 + month * 100 +
 // day. Every key of kFirstYear to kLastYear is below 2^24, so each one is
 // an exact float and neighbouring days never merge (YYYYMMDD itself is not
 // exact above 2^24).
-float DayKey(int32_t yyyymmdd);
+inline float DayKey(int32_t yyyymmdd) {
+  return static_cast<float>((yyyymmdd / 10000 - 1900) * 10000 + yyyymmdd % 10000);
+}
 
 // The day after yyyymmdd.
 int32_t NextDate(int32_t yyyymmdd);

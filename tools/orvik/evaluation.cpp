@@ -1,6 +1,7 @@
 #include "tools/orvik/evaluation.h"
 
 #include "tools/orvik/command_error.h"
+#include "tools/orvik/number_format.h"
 
 namespace orvik::cli {
 
@@ -28,11 +29,41 @@ Evaluation Evaluate(const PluginSession& session, const BarFile& bars,
   return e;
 }
 
-BarFile LoadBars(const std::string& path) {
-  BarFile bars;
+BarFile LoadBars(const std::string& path, const ReadOptions& options) {
+  std::vector<BarFile> series;
   CsvError error;
-  if (!ReadBarCsv(path, &bars, &error)) throw CommandError(error.ToString());
-  return bars;
+  ReadOptions one = options;
+  one.allSymbols = false;
+  if (!ReadBarCsv(path, one, &series, &error)) throw CommandError(error.ToString());
+  return std::move(series.front());
+}
+
+std::vector<std::string> BarNotes(const BarFile& bars, const ArgumentValues& arguments,
+                                  const std::string& where) {
+  std::vector<std::string> notes = bars.notes;
+  float window[2] = {0.0f, 0.0f};
+  const char* const names[2] = {"blueStartTime", "blueEndTime"};
+  for (int k = 0; k < 2; ++k) {
+    for (size_t a = 0; a < kOptionalArguments.size(); ++a) {
+      if (std::string(kOptionalArguments[a].name) != names[k]) continue;
+      window[k] = arguments.given[a].value_or(kOptionalArguments[a].defaultValue);
+    }
+  }
+  bool inside = false;
+  for (size_t i = 0; i < bars.size() && !inside; ++i) {
+    const float t = bars.bars.timeOfDay[i];
+    inside = t >= window[0] && t < window[1];
+  }
+  if (!inside && bars.size() > 0) {
+    notes.push_back(where + ": no bar's time lies in the blue window " +
+                    FormatShortest(window[0]) + " to " + FormatShortest(window[1]) +
+                    " (blueStartTime, blueEndTime), so no bar reaches the blue tier");
+  }
+  return notes;
+}
+
+void PrintNotes(const std::vector<std::string>& notes, std::ostream& err) {
+  for (const std::string& n : notes) err << "orvik: note: " << n << "\n";
 }
 
 ArgumentValues ParseArguments(const std::vector<std::string>& assignments) {

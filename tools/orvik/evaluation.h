@@ -3,6 +3,7 @@
 #ifndef ORVIK_TOOLS_ORVIK_EVALUATION_H_
 #define ORVIK_TOOLS_ORVIK_EVALUATION_H_
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,19 @@ struct Evaluation {
 Evaluation Evaluate(const PluginSession& session, const BarFile& bars,
                     const std::vector<std::string>& names, const ArgumentValues& arguments);
 
-// Reads a bar file; a refused file throws CommandError with the reader's
-// message.
-BarFile LoadBars(const std::string& path);
+// Reads the one series of a bar file (the one of options.symbol in a file
+// of several symbols); a refused file throws CommandError with the reader's
+// message. The reader's notes are in the result.
+BarFile LoadBars(const std::string& path, const ReadOptions& options);
+
+// The notes worth a line on standard error before the functions run: the
+// reader's, and one when no bar's time lies in the blue window that the
+// arguments (or their defaults) give. where names the series.
+std::vector<std::string> BarNotes(const BarFile& bars, const ArgumentValues& arguments,
+                                  const std::string& where);
+
+// Writes each note as "orvik: note: NOTE" on its own line.
+void PrintNotes(const std::vector<std::string>& notes, std::ostream& err);
 
 // Reads every --arg assignment.
 ArgumentValues ParseArguments(const std::vector<std::string>& assignments);

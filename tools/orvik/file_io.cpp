@@ -23,8 +23,24 @@ int ProcessId() {
 #endif
 }
 
+#if defined(_WIN32)
+// The UTF-16 form of a UTF-8 name; false when it is not UTF-8.
+bool Wide(const std::string& s, std::wstring* w) {
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(),
+                                    static_cast<int>(s.size()), nullptr, 0);
+  if (n <= 0 && !s.empty()) return false;
+  w->assign(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w->data(), n);
+  return true;
+}
+#endif
+
 bool RenameOver(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
+  std::wstring wideFrom, wideTo;
+  if (Wide(from, &wideFrom) && Wide(to, &wideTo)) {
+    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  }
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
   return rename(from.c_str(), to.c_str()) == 0;
@@ -33,28 +49,30 @@ bool RenameOver(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* why) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *why = std::string("cannot open: ") + strerror(errno);
-    return false;
+FILE* OpenFileUtf8(const std::string& path, const char* mode) {
+#if defined(_WIN32)
+  std::wstring wpath, wmode;
+  if (!Wide(path, &wpath) || !Wide(mode, &wmode)) {
+    // Not UTF-8: a name in the ANSI code page, as older callers pass.
+    return fopen(path.c_str(), mode);
   }
-  content->clear();
-  char buffer[1 << 16];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) content->append(buffer, n);
-  const bool failed = ferror(f) != 0;
-  fclose(f);
-  if (failed) {
-    *why = "cannot read the file";
-    return false;
-  }
-  return true;
+  return _wfopen(wpath.c_str(), wmode.c_str());
+#else
+  return fopen(path.c_str(), mode);
+#endif
+}
+
+bool RemoveFileUtf8(const std::string& path) {
+#if defined(_WIN32)
+  std::wstring wide;
+  if (Wide(path, &wide)) return _wremove(wide.c_str()) == 0;
+#endif
+  return remove(path.c_str()) == 0;
 }
 
 AtomicOutputFile::AtomicOutputFile(std::string target) : target_(std::move(target)) {
   temporary_ = target_ + "." + std::to_string(ProcessId()) + ".tmp";
-  file_ = fopen(temporary_.c_str(), "wb");
+  file_ = OpenFileUtf8(temporary_, "wb");
   if (file_ == nullptr) {
     throw CommandError("cannot write " + target_ + ": " + strerror(errno));
   }
@@ -66,7 +84,7 @@ void AtomicOutputFile::Abandon() {
   if (file_ == nullptr) return;
   fclose(file_);
   file_ = nullptr;
-  remove(temporary_.c_str());
+  RemoveFileUtf8(temporary_);
 }
 
 void AtomicOutputFile::Write(std::string_view text) {
@@ -83,7 +101,7 @@ void AtomicOutputFile::Commit() {
   const bool closed = fclose(file_) == 0;
   file_ = nullptr;
   if (!closed || !RenameOver(temporary_, target_)) {
-    remove(temporary_.c_str());
+    RemoveFileUtf8(temporary_);
     throw CommandError("cannot write " + target_ + (closed ? ": cannot rename the "
                                                            "temporary file over it"
                                                            : ": the disk refused the data"));

@@ -1,4 +1,4 @@
-// Reading whole files, and writing output files so that no partial file is
+// Opening files by UTF-8 names, and writing output files so that no partial file is
 // ever left behind: the text goes to a temporary file beside the target,
 // which is renamed over the target only once everything is written.
 #ifndef ORVIK_TOOLS_ORVIK_FILE_IO_H_
@@ -11,9 +11,13 @@
 
 namespace orvik::cli {
 
-// Reads the whole file in binary mode. Returns false with the reason in
-// *why ("cannot open: No such file or directory", ...).
-bool ReadWholeFile(const std::string& path, std::string* content, std::string* why);
+// Opens a file named in UTF-8, through the wide-character API on Windows so
+// that names outside the ANSI code page work (a name that is not UTF-8 is
+// taken as ANSI). Null with errno set on failure.
+FILE* OpenFileUtf8(const std::string& path, const char* mode);
+
+// Removes the file named in UTF-8; false when it cannot.
+bool RemoveFileUtf8(const std::string& path);
 
 // An output file under construction. Write appends to the temporary file;
 // Commit closes it and renames it over the target. Anything that fails, or

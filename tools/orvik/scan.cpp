@@ -27,18 +27,19 @@ std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
   std::vector<std::string> files;
   for (const std::string& p : paths) {
     std::error_code ec;
-    if (fs::is_directory(p, ec)) {
+    const fs::path path = fs::u8path(p);
+    if (fs::is_directory(path, ec)) {
       std::vector<std::string> inFolder;
-      for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
+      for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fileEc;
         if (it->is_regular_file(fileEc) && HasCsvExtension(it->path())) {
-          inFolder.push_back(it->path().string());
+          inFolder.push_back(it->path().u8string());
         }
       }
       if (ec) problems->push_back(p + ": cannot list the folder: " + ec.message());
       std::sort(inFolder.begin(), inFolder.end());
       files.insert(files.end(), inFolder.begin(), inFolder.end());
-    } else if (fs::exists(p, ec)) {
+    } else if (fs::exists(path, ec)) {
       files.push_back(p);
     } else {
       problems->push_back(p + ": no such file or folder");
@@ -47,47 +48,60 @@ std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
   return files;
 }
 
-ScanOutcome ScanFile(const PluginSession& session, const std::string& path,
-                     const ArgumentValues& arguments) {
-  ScanOutcome o;
-  o.path = path;
-  o.symbol = std::filesystem::path(path).stem().string();
+std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::string& path,
+                                  const ArgumentValues& arguments, const ReadOptions& read) {
+  ScanOutcome failed;
+  failed.path = path;
+  failed.symbol = std::filesystem::u8path(path).stem().u8string();
   try {
-    BarFile bars;
+    std::vector<BarFile> series;
     CsvError error;
-    if (!ReadBarCsv(path, &bars, &error)) {
-      o.error = error.ToString();
-      return o;
+    ReadOptions options = read;
+    options.allSymbols = true;
+    options.symbol.clear();
+    if (!ReadBarCsv(path, options, &series, &error)) {
+      failed.error = error.ToString();
+      return {failed};
     }
     const FunctionEntry& row = session.Find("GetScanSignalArray");
-    const std::vector<float> signal =
-        session.Call(row, bars.bars, NumbersFor("GetScanSignalArray", arguments));
-    o.bars = bars.size();
-    o.lastDate = bars.date.back();
-    size_t first = bars.size();
-    while (first > 0 && bars.date[first - 1] == o.lastDate) --first;
-    for (size_t i = first; i < bars.size(); ++i) {
-      if (signal[i] == 1.0f || signal[i] == -1.0f) {
-        o.hits.push_back({bars.time[i], bars.bars.close[i], signal[i] == 1.0f});
+    std::vector<ScanOutcome> outcomes;
+    for (const BarFile& bars : series) {
+      ScanOutcome o;
+      o.path = path;
+      o.symbol = bars.symbol.empty() ? failed.symbol : bars.symbol;
+      o.notes = bars.notes;
+      const std::vector<float> signal =
+          session.Call(row, bars.bars, NumbersFor("GetScanSignalArray", arguments));
+      o.bars = bars.size();
+      o.lastDate = bars.date.back();
+      size_t first = bars.size();
+      while (first > 0 && bars.date[first - 1] == o.lastDate) --first;
+      for (size_t i = first; i < bars.size(); ++i) {
+        if (signal[i] == 1.0f || signal[i] == -1.0f) {
+          o.hits.push_back({bars.time[i], bars.bars.close[i], signal[i] == 1.0f});
+        }
       }
+      o.ok = true;
+      outcomes.push_back(std::move(o));
     }
-    o.ok = true;
+    return outcomes;
   } catch (const std::exception& e) {
-    o.error = path + ": " + e.what();
+    failed.error = path + ": " + e.what();
+    return {failed};
   }
-  return o;
 }
 
 std::vector<ScanOutcome> ScanFiles(const PluginSession& session,
                                    const std::vector<std::string>& files,
-                                   const ArgumentValues& arguments, int jobs,
+                                   const ArgumentValues& arguments, const ReadOptions& read,
+                                   int jobs,
                                    const std::function<void(size_t, size_t)>& progress) {
-  std::vector<ScanOutcome> outcomes(files.size());
+  std::vector<std::vector<ScanOutcome>> perFile(files.size());
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   auto work = [&]() {
     for (size_t k = next++; k < files.size(); k = next++) {
-      outcomes[k] = ScanFile(session, files[k], arguments);
+      perFile[k] = ScanFile(session, files[k], arguments, read);
       ++done;
     }
   };
@@ -103,6 +117,10 @@ std::vector<ScanOutcome> ScanFiles(const PluginSession& session,
   }
   for (std::thread& t : pool) t.join();
   if (progress) progress(files.size(), files.size());
+  std::vector<ScanOutcome> outcomes;
+  for (std::vector<ScanOutcome>& v : perFile) {
+    for (ScanOutcome& o : v) outcomes.push_back(std::move(o));
+  }
   return outcomes;
 }
 

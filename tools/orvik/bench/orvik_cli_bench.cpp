@@ -1,4 +1,5 @@
-// The runner's costs per bar on a million-bar file: parsing alone, the
+// The runner's costs per bar on a million-bar file: parsing alone (the
+// canonical shape, and stamps with offsets or epochs), the
 // engine alone (all 26 functions through the loaded library), and the whole
 // `orvik run`; and `orvik scan` over 1000 symbol files on 1, 2, 4 and all
 // cores, with the parallel efficiency printed at the end.
@@ -6,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "tools/orvik/bar_csv.h"
+#include "tools/orvik/clock_zone.h"
 #include "tools/orvik/cli.h"
 #include "tools/orvik/file_io.h"
 #include "tools/orvik/plugin_session.h"
@@ -81,6 +84,51 @@ void BM_ParseCsv(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bars with one stamp column: "2020-01-01T09:15:00+05:30" (offset)
+// or epoch seconds read with --tz +05:30 (epoch).
+const std::string& BigCsvIn(bool epoch) {
+  static const std::array<std::string, 2> texts = [] {
+    std::string offsets = "datetime,open,high,low,close,volume\n";
+    std::string epochs = "timestamp,open,high,low,close,volume\n";
+    const BarFile bars = SyntheticBars(kBars, 1);
+    const std::string canonical = FormatBarCsv(bars);
+    size_t at = canonical.find('\n') + 1;
+    for (size_t i = 0; i < bars.size(); ++i) {
+      const size_t end = canonical.find('\n', at);
+      const std::string_view line(canonical.data() + at, end - at);
+      const std::string_view numbers = line.substr(20);  // after "YYYY-MM-DD,HH:MM:SS,"
+      offsets.append(line.substr(0, 10)).append("T").append(line.substr(11, 8));
+      offsets.append("+05:30,").append(numbers).append("\n");
+      const int32_t d = bars.date[i], t = bars.time[i];
+      const int64_t seconds = ClockZone::ToUtc(d, t, 19800);
+      epochs.append(std::to_string(seconds)).append(",").append(numbers).append("\n");
+      at = end + 1;
+    }
+    return std::array<std::string, 2>{offsets, epochs};
+  }();
+  return texts[epoch ? 1 : 0];
+}
+
+void BM_ParseCsvStampShapes(benchmark::State& state) {
+  const bool epoch = state.range(0) == 1;
+  const std::string& text = BigCsvIn(epoch);
+  ReadOptions options;
+  if (epoch) options.tz = "+05:30";
+  std::vector<BarFile> series;
+  CsvError error;
+  for (auto _ : state) {
+    if (!ParseBarCsv(text, "bars.csv", options, &series, &error)) {
+      state.SkipWithError(error.ToString().c_str());
+    }
+    benchmark::DoNotOptimize(series.data());
+  }
+  state.SetLabel(epoch ? "epoch seconds, --tz +05:30" : "datetime with +05:30");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBars));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseCsvStampShapes)->ArgName("epoch")->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EngineAllFunctions(benchmark::State& state) {
   BarFile bars;

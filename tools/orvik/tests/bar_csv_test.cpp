@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/support/bits.h"
 #include "tools/orvik/date_time.h"
 #include "tools/orvik/synthetic_bars.h"
@@ -83,7 +85,15 @@ TEST(ParseBarCsv, AcceptsEveryLayoutOfTheSameBars) {
 
 TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
   const std::string header = "date,time,open,high,low,close,volume\n";
-  struct Case { const char* name; std::string text; const char* message; };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+    std::vector<std::string> columns = {};
+    std::string tz = "";
+    std::string symbol = "";
+    std::string dateFormat = "";
+  };
   const Case kCases[] = {
       {"empty file", "", "f.csv: the file is empty"},
       {"blank lines only", "\n \r\n\t\n", "f.csv: the file is empty"},
@@ -92,51 +102,92 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
                                             "semicolon or tab between column names"},
       {"missing volume", "date,time,open,high,low,close\n",
        "f.csv, line 1: missing column volume (the header has \"date\", \"time\", \"open\", "
-       "\"high\", \"low\", \"close\")"},
-      {"missing time", "date,open,high,low,close,volume\n",
-       "f.csv, line 1: missing column time (the header has \"date\", \"open\", \"high\", "
-       "\"low\", \"close\", \"volume\")"},
+       "\"high\", \"low\", \"close\"; --columns FIELD=HEADER names others)"},
       {"no date at all", "open,high,low,close,volume\n",
        "f.csv, line 1: missing column date and time (or one datetime column) (the header has "
-       "\"open\", \"high\", \"low\", \"close\", \"volume\")"},
-      {"column twice", "date,time,open,high,low,close,Close,volume\n",
-       "f.csv, line 1, column 7 (close): the column \"close\" appears twice (also column 6)"},
+       "\"open\", \"high\", \"low\", \"close\", \"volume\"; --columns FIELD=HEADER names others)"},
+      {"field twice", "date,time,open,high,low,close,Vol,volume\n",
+       "f.csv, line 1, column 8 (volume): the columns \"vol\" (column 7) and \"volume\" both "
+       "give the volume; name the one to read with --columns volume=HEADER"},
+      {"bad --columns field", "date,time,open,high,low,close,volume\n",
+       "f.csv, line 1: --columns \"price=close\" is not FIELD=HEADER with FIELD one of date, "
+       "time, datetime, open, high, low, close, volume, symbol", {"price=close"}},
       {"number that does not parse", header + "2026-12-14,09:15,100,101,99,100.5,12x\n",
        "f.csv, line 2, column 7 (volume): \"12x\" is not a number"},
       {"decimal comma", header + "2026-12-14,09:15,100,101,99,\"100,5\",12\n",
        "f.csv, line 2, column 6 (close): \"100,5\" is not a number"},
-      {"empty field", header + "2026-12-14,09:15,,101,99,100.5,12\n",
-       "f.csv, line 2, column 3 (open): the field is empty"},
       {"infinite price", header + "2026-12-14,09:15,100,inf,99,100.5,12\n",
        "f.csv, line 2, column 4 (high): \"inf\" is not a finite number"},
       {"out of float range", header + "2026-12-14,09:15,100,1e39,99,100.5,12\n",
        "f.csv, line 2, column 4 (high): \"1e39\" is not a number"},
       {"date that does not exist", header + "2026-02-29,09:15,100,101,99,100.5,12\n",
        "f.csv, line 2, column 1 (date): \"2026-02-29\" is a date that does not exist"},
-      {"date of another form", header + "14/12/2026,09:15,100,101,99,100.5,12\n",
-       "f.csv, line 2, column 1 (date): \"14/12/2026\" is not a date of the form "
-       "YYYY-MM-DD or YYYYMMDD"},
+      {"date of another form", header + "Dec 14 2026,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 1 (date): \"Dec 14 2026\" is not a date of a form the runner "
+       "reads (YYYY-MM-DD, YYYYMMDD, YYYY/MM/DD, DD-MM-YYYY, DD.MM.YYYY, D/M/YYYY or "
+       "M/D/YYYY; --date-format FORMAT reads others)"},
+      {"slash dates that read both ways",
+       header + "01/02/2026,09:15,100,101,99,100.5,12\n02/02/2026,09:15,1,1,1,1,1\n",
+       "f.csv, line 2, column 1 (date): \"01/02/2026\" can be read as D/M/YYYY and as "
+       "M/D/YYYY, and no date of the file tells which; say which with --date-format %d/%m/%Y "
+       "or --date-format %m/%d/%Y"},
+      {"epoch without a zone", "timestamp,open,high,low,close,volume\n1704166500,1,1,1,1,1\n",
+       "f.csv, line 2, column 1 (timestamp): \"1704166500\" is an epoch time; say which "
+       "zone's clock the engine is to see with --tz (such as --tz UTC or --tz +05:30)"},
+#if defined(_WIN32)
+      {"zone name on Windows", header, "f.csv: --tz \"Mars/Olympus\": this build of orvik has "
+       "no time-zone database and reads offsets only (such as +05:30 or -04:00, or UTC); zone "
+       "names need the Linux runner", {}, "Mars/Olympus"},
+#else
+      {"unknown zone", header, "f.csv: --tz \"Mars/Olympus\" is neither a zone of the "
+       "time-zone database (such as Asia/Kolkata) nor an offset such as +05:30", {},
+       "Mars/Olympus"},
+#endif
+      {"offset out of range", header, "f.csv: --tz \"+19:00\" is not an offset of the form "
+       "+HH:MM, +HHMM or +HH", {}, "+19:00"},
+      {"bad date format", header, "f.csv: --date-format \"%d-%m-%Y %H\": the runner reads %Y, "
+       "%y, %m, %d, %b and %% in a date format", {}, "", "", "%d-%m-%Y %H"},
       {"year out of range", header + "1899-12-31,09:15,100,101,99,100.5,12\n",
        "f.csv, line 2, column 1 (date): \"1899-12-31\" is a date outside the years 1900 to "
        "2999"},
       {"time that does not exist", header + "2026-12-14,24:00,100,101,99,100.5,12\n",
        "f.csv, line 2, column 2 (time): \"24:00\" is a time that does not exist"},
-      {"time of another form", header + "2026-12-14,9:15,100,101,99,100.5,12\n",
-       "f.csv, line 2, column 2 (time): \"9:15\" is not a time of the form HH:MM, HH:MM:SS "
-       "or HHMMSS"},
+      {"time of another form", header + "2026-12-14,9h15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 2 (time): \"9h15\" is not a time of a form the runner reads "
+       "(HH:MM, HH:MM:SS, HHMMSS or HHMM, with an optional fraction, AM or PM, and UTC offset)"},
+      {"13 PM", header + "2026-12-14,13:15 PM,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 2 (time): \"13:15 PM\" is a 12-hour time whose hour is not 1 "
+       "to 12"},
       {"datetime without time", "datetime,open,high,low,close,volume\n2026-12-14,1,1,1,1,1\n",
        "f.csv, line 2, column 1 (datetime): \"2026-12-14\" is not a date and a time "
-       "separated by a space or 'T'"},
+       "separated by a space or 'T', nor an epoch time"},
       {"bars out of order",
-       header + "2026-12-14,09:16,100,101,99,100.5,12\n\n2026-12-14,09:15,100,101,99,100.5,12\n",
-       "f.csv, line 4, column 2 (time): the bar at 2026-12-14 09:15:00 comes before the bar "
-       "of line 2; bars must be in increasing time order"},
+       header + "2026-12-14,09:16,100,101,99,100.5,12\n\n2026-12-14,09:17,100,101,99,100.5,12\n"
+       "2026-12-14,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 5, column 2 (time): the bar at 2026-12-14 09:15:00 comes before the bar "
+       "of line 4; bars must be in time order (oldest first, as the file starts)"},
+      {"newest first, then out of order",
+       header + "2026-12-14,09:16,100,101,99,100.5,12\n2026-12-14,09:15,100,101,99,100.5,12\n"
+       "2026-12-14,09:17,100,101,99,100.5,12\n",
+       "f.csv, line 4, column 2 (time): the bar at 2026-12-14 09:17:00 comes after the bar "
+       "of line 3; bars must be in time order (newest first, as the file starts)"},
       {"bar repeated",
        header + "2026-12-14,09:15,100,101,99,100.5,12\n2026-12-14,09:15:00,100,101,99,100.5,1\n",
        "f.csv, line 3, column 2 (time): the bar at 2026-12-14 09:15:00 repeats the bar of "
-       "line 2; bars must be in increasing time order"},
+       "line 2 (--lenient keeps the last copy)"},
       {"too few fields", header + "2026-12-14,09:15,100,101,99,100.5\n",
        "f.csv, line 2: 6 fields where the header has 7"},
+      {"cut last row", header + "2026-12-14,09:15,100,101,99,100.5,1\n2026-12-14,09:16,100,1",
+       "f.csv, line 3: 4 fields where the header has 7; the file ends in the middle of this "
+       "row (--lenient leaves a cut last row out)"},
+      {"several symbols", "symbol,date,time,open,high,low,close,volume\n"
+       "AAA,2026-12-14,09:15,1,1,1,1,1\nBBB,2026-12-14,09:15,1,1,1,1,1\n",
+       "f.csv: the file holds bars of 2 symbols (AAA, BBB); choose one with --symbol NAME"},
+      {"symbol not in the file", "ticker,date,time,open,high,low,close,volume\n"
+       "AAA,2026-12-14,09:15,1,1,1,1,1\n",
+       "f.csv: no bar of the symbol \"CCC\" (the file holds AAA)", {}, "", "CCC"},
+      {"UTF-16 that does not convert", std::string("\xFF\xFE\x00\xD8x\x00", 6),
+       "f.csv: the file is UTF-16 (it starts with a byte-order mark) but not valid UTF-16"},
       {"quote not closed", header + "2026-12-14,\"09:15,100,101,99,100.5,1\n",
        "f.csv, line 2, column 2 (time): a quote is not closed"},
       {"text after a quote", header + "2026-12-14,\"09:15\"x,100,101,99,100.5,1\n",
@@ -146,11 +197,53 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    ReadOptions options;
+    options.columns = c.columns;
+    options.tz = c.tz;
+    options.symbol = c.symbol;
+    options.dateFormat = c.dateFormat;
+    std::vector<BarFile> series;
+    CsvError error;
+    EXPECT_FALSE(ParseBarCsv(c.text, "f.csv", options, &series, &error));
+    EXPECT_EQ(error.ToString(), c.message);
+    EXPECT_TRUE(series.empty());
+  }
+}
+
+TEST(ParseBarCsv, ReadsEmptyAndNanCellsAsNan) {
+  BarFile bars;
+  CsvError error;
+  ASSERT_TRUE(ParseBarCsv("date,time,open,high,low,close,volume\n"
+                          "2026-12-14,09:15,,NaN,nan,-nan,\"\"\n",
+                          "nan.csv", &bars, &error))
+      << error.ToString();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const std::vector<float>* v : {&bars.bars.open, &bars.bars.high, &bars.bars.low,
+                                      &bars.bars.close, &bars.bars.volume}) {
+    EXPECT_SAME_BITS(v->at(0), nan);
+  }
+}
+
+TEST(ParseBarCsv, NotesWhatItSawWithoutChangingAValue) {
+  struct Case { const char* name; const char* text; std::vector<std::string> notes; };
+  const Case kCases[] = {
+      {"newest first, high below low, negative volume",
+       "date,time,open,high,low,close,volume\n2026-12-14,09:16,1,1,2,1,-5\n"
+       "2026-12-14,09:15,1,2,1,1,1\n",
+       {"f.csv: the bars run newest first; they are read in time order",
+        "f.csv: 1 bar has a high below the low (the first on line 2)",
+        "f.csv: 1 bar has a negative price or volume (the first on line 2)"}},
+      {"no bar in the opening window",
+       "date,time,open,high,low,close,volume\n2026-12-14,03:45,1,1,1,1,1\n",
+       {"f.csv: no bar falls in the opening window 09:15:00 to 09:19:59, so the scanner "
+        "functions give no signal (bars of another zone? see --tz)"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
     BarFile bars;
     CsvError error;
-    EXPECT_FALSE(ParseBarCsv(c.text, "f.csv", &bars, &error));
-    EXPECT_EQ(error.ToString(), c.message);
-    EXPECT_EQ(bars.size(), 0u);
+    ASSERT_TRUE(ParseBarCsv(c.text, "f.csv", &bars, &error)) << error.ToString();
+    EXPECT_EQ(bars.notes, c.notes);
   }
 }
 

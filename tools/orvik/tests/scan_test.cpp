@@ -38,7 +38,9 @@ TEST(ScanCommand, ReportsLastDaySignalsSortedAndTheFailures) {
             "aaa     2026-12-15  09:17:00   98.5  SELL\n"
             "scanned 4 files: 4 signals in 2 symbols on their last day (2 BUY, 2 SELL); "
             "1 failed\n");
-  EXPECT_EQ(o.err, "orvik: scan: " + folder / "DDD.csv" +
+  EXPECT_EQ(o.err, "orvik: note: " + folder / "CCC.csv" +
+                       ": its last day 2026-12-14 is older than the latest day of the scan, "
+                       "2026-12-15\norvik: scan: " + folder / "DDD.csv" +
                        ", line 2: 5 fields where the header has 7\n");
 
   // Without the bad file, and naming files one by one, the scan succeeds;
@@ -57,6 +59,34 @@ TEST(ScanCommand, ReportsLastDaySignalsSortedAndTheFailures) {
   EXPECT_EQ(missing.err, "orvik: scan: " + folder / "none" + ": no such file or folder\n");
 }
 
+TEST(ScanCommand, TakesEverySymbolOfAFileAsItsOwnSeries) {
+  ScratchFolder folder;
+  std::string bars = ReadFile(Fixture("two_days.csv"));
+  std::string both = "ticker," + bars.substr(0, bars.find('\n') + 1);
+  for (const char* symbol : {"XXX", "YYY"}) {
+    for (size_t at = bars.find('\n') + 1; at < bars.size();) {
+      const size_t end = bars.find('\n', at);
+      both += std::string(symbol) + "," + bars.substr(at, end - at + 1);
+      at = end + 1;
+    }
+  }
+  WriteFile(folder / "two.csv", both);
+  WriteFile(folder / "XXX.csv", bars);
+  const auto o =
+      Orvik({"scan", folder / "two.csv", folder / "XXX.csv", "--arg", "yellowFactor=2"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "symbol  date        time      close  signal\n"
+            "XXX     2026-12-15  09:15:00  102.5  BUY\n"
+            "XXX     2026-12-15  09:17:00   98.5  SELL\n"
+            "XXX     2026-12-15  09:15:00  102.5  BUY\n"
+            "XXX     2026-12-15  09:17:00   98.5  SELL\n"
+            "YYY     2026-12-15  09:15:00  102.5  BUY\n"
+            "YYY     2026-12-15  09:17:00   98.5  SELL\n"
+            "scanned 2 files (3 series): 6 signals in 3 symbols on their last day (3 BUY, "
+            "3 SELL); 0 failed\n");
+}
+
 TEST(ScanFiles, GivesTheSameOutcomesOnAnyNumberOfThreads) {
   ScratchFolder folder;
   const std::string bars = ReadFile(Fixture("two_days.csv"));
@@ -69,10 +99,11 @@ TEST(ScanFiles, GivesTheSameOutcomesOnAnyNumberOfThreads) {
   PluginSession session("");
   ArgumentValues arguments;
   ParseArgumentAssignment("yellowFactor=2", &arguments);
-  const std::vector<ScanOutcome> serial = ScanFiles(session, files, arguments, 1, nullptr);
+  const std::vector<ScanOutcome> serial =
+      ScanFiles(session, files, arguments, ReadOptions(), 1, nullptr);
   size_t calls = 0;
   const std::vector<ScanOutcome> parallel =
-      ScanFiles(session, files, arguments, 4, [&calls](size_t, size_t) { ++calls; });
+      ScanFiles(session, files, arguments, ReadOptions(), 4, [&calls](size_t, size_t) { ++calls; });
   EXPECT_GE(calls, 1u);
   ASSERT_EQ(serial.size(), files.size());
   ASSERT_EQ(parallel.size(), files.size());
