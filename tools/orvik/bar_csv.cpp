@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <new>
+#include <stdio.h>
 
 #include "tools/orvik/bar_reader.h"
 #include "tools/orvik/csv_text.h"
@@ -76,6 +77,16 @@ bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* ou
 
 bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector<BarFile>* out,
                 CsvError* error) {
+  if (path == "-") {
+    // Standard input is read whole: the reader goes over its lines more
+    // than once.
+    std::string text;
+    std::vector<char> buffer(1 << 20);
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), stdin)) > 0) text.append(buffer.data(), n);
+    return Parse(LineSource::OfText(text), "standard input", options,
+                 static_cast<int64_t>(CountLines(text)), out, error);
+  }
   const LineSource source = LineSource::OfFile(path);
   std::string why;
   const size_t lines = LineCountOf(source, &why);

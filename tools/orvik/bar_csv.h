@@ -88,8 +88,9 @@ bool ParseBarCsv(std::string_view text, const std::string& fileName, const ReadO
 bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* out,
                  CsvError* error);
 
-// Reads the file at path (named in UTF-8) in pieces and parses it as
-// ParseBarCsv does; memory beyond the bars is about a megabyte. A file that
+// Reads the file at path (named in UTF-8; "-" is standard input, read
+// whole and named "standard input"; a name ending in .gz is decompressed)
+// in pieces and parses it as ParseBarCsv does; memory beyond the bars is about a megabyte. A file that
 // cannot be read, or is too large for a 32-bit runner, is refused with the
 // reason.
 bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector<BarFile>* out,

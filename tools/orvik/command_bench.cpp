@@ -11,24 +11,25 @@
 #include "tools/orvik/function_catalog.h"
 #include "tools/orvik/number_format.h"
 #include "tools/orvik/plugin_session.h"
+#include "tools/orvik/record_output.h"
 #include "tools/orvik/synthetic_bars.h"
 #include "tools/orvik/text_table.h"
 
 namespace orvik::cli {
 
-void CommandBench(const BenchOptions& options, std::ostream& out) {
+void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& err) {
   PluginSession session(options.library);
   const BarFile bars = SyntheticBars(static_cast<size_t>(options.bars), 1);
   const double n = static_cast<double>(bars.size());
-  out << "Median of " << options.repetitions << " calls per function over " << bars.size()
-      << " synthetic bars, through " << session.path() << "\n\n";
+  err << "Median of " << options.repetitions << " calls per function over " << bars.size()
+      << " synthetic bars, through " << session.path() << "\n";
 
-  TextTable t;
-  t.AddColumn("function", TextTable::kLeft, 0);
-  t.AddColumn("variant", TextTable::kLeft);
-  t.AddColumn("ms per call", TextTable::kRight);
-  t.AddColumn("ns per bar", TextTable::kRight);
-  t.AddColumn("M bars/s", TextTable::kRight);
+  RecordOutput t(options.format);
+  t.AddColumn("function", "function", false, TextTable::kLeft, 0);
+  t.AddColumn("variant", "variant", false, TextTable::kLeft);
+  t.AddColumn("ms per call", "ms_per_call", true, TextTable::kRight);
+  t.AddColumn("ns per bar", "ns_per_bar", true, TextTable::kRight);
+  t.AddColumn("M bars/s", "mbars_per_s", true, TextTable::kRight);
   double total = 0.0;
   const ArgumentValues defaults;
   // The result array is the host's: it keeps it across calls, as a charting
@@ -54,8 +55,8 @@ void CommandBench(const BenchOptions& options, std::ostream& out) {
   }
   t.AddRow({"all functions", "", FormatFixed(total * 1e3, 3), FormatFixed(total * 1e9 / n, 2),
             FormatFixed(n / total / 1e6, 2)});
-  out << t.Render()
-      << "\nEach call includes the plug-in's clearing, binding, decoding, working storage and "
+  out << t.Render();
+  err << "Each call includes the plug-in's clearing, binding, decoding, working storage and "
          "run; the host's result array is kept across calls, as a host keeps its own.\n";
 }
 

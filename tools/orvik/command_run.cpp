@@ -6,6 +6,7 @@
 #include "tools/orvik/evaluation.h"
 #include "tools/orvik/file_io.h"
 #include "tools/orvik/number_format.h"
+#include "tools/orvik/record_output.h"
 
 namespace orvik::cli {
 
@@ -17,6 +18,7 @@ void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err)
   const BarFile bars = LoadBars(options.input, options.read);
   PrintNotes(BarNotes(bars, arguments, options.input), err);
   const Evaluation e = Evaluate(session, bars, options.functions, arguments);
+  PrintNotes(ArgumentNotes(arguments, e.names), err);
 
   const bool toStdout = options.output.empty() || options.output == "-";
   std::unique_ptr<AtomicOutputFile> file;
@@ -31,13 +33,25 @@ void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err)
     chunk.clear();
   };
 
+  const bool withSymbol = options.withBars && !bars.symbol.empty();
+  const std::string symbolField = "," + CsvField(bars.symbol);
+  const host::Bars& b = bars.bars;
   chunk = "date,time";
+  if (withSymbol) chunk += ",symbol";
+  if (options.withBars) chunk += ",open,high,low,close,volume";
   for (const std::string& name : e.names) chunk += "," + name;
   chunk += '\n';
   for (size_t i = 0; i < bars.size(); ++i) {
     chunk += FormatDate(bars.date[i]);
     chunk += ',';
     chunk += FormatTime(bars.time[i]);
+    if (withSymbol) chunk += symbolField;
+    if (options.withBars) {
+      for (const std::vector<float>* column : {&b.open, &b.high, &b.low, &b.close, &b.volume}) {
+        chunk += ',';
+        AppendShortest(chunk, (*column)[i]);
+      }
+    }
     for (const std::vector<float>& column : e.values) {
       chunk += ',';
       AppendShortest(chunk, column[i]);

@@ -3,12 +3,13 @@
 #include <ostream>
 #include <thread>
 
+#include "tools/orvik/command_error.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/date_time.h"
-#include "tools/orvik/number_format.h"
 #include "tools/orvik/evaluation.h"
+#include "tools/orvik/number_format.h"
+#include "tools/orvik/record_output.h"
 #include "tools/orvik/scan.h"
-#include "tools/orvik/text_table.h"
 
 namespace orvik::cli {
 namespace {
@@ -18,18 +19,37 @@ std::string Count(size_t n, const char* noun) {
   return std::to_string(n) + " " + noun + (plural ? "s" : "");
 }
 
-std::string StemOf(const std::string& path) {
-  return std::filesystem::u8path(path).stem().u8string();
+std::string Where(const ScanOutcome& o) {
+  std::string stem = std::filesystem::u8path(o.path).filename().u8string();
+  return o.path + (stem.rfind(o.symbol + ".", 0) != 0 ? " (" + o.symbol + ")" : "");
 }
 
 }  // namespace
 
 int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err) {
+  int32_t date = 0;
+  if (!options.date.empty()) {
+    const char* why = nullptr;
+    if (!ParseDate(options.date, &date, &why)) {
+      throw UsageError("--date \"" + options.date + "\" " + why);
+    }
+  }
   const ArgumentValues arguments = ParseArguments(options.arguments);
   PluginSession session(options.library);
-  session.Find("GetScanSignalArray");
-  std::vector<std::string> problems;
-  const std::vector<std::string> files = CollectScanFiles(options.paths, &problems);
+  for (const char* name : kScanFunctions) session.Find(name);
+  PrintNotes(ArgumentNotes(arguments, std::vector<std::string>(std::begin(kScanFunctions),
+                                                               std::end(kScanFunctions))),
+             err);
+  std::vector<std::string> problems, skipped;
+  const std::vector<std::string> files =
+      CollectScanFiles(options.paths, options.recursive, &problems, &skipped);
+  for (const std::string& s : skipped) err << "orvik: scan: skipped " << s << "\n";
+  if (files.empty()) {
+    for (const std::string& p : problems) err << "orvik: scan: " << p << "\n";
+    throw CommandError("no bar file to scan (files ending in .csv or .csv.gz" +
+                       std::string(options.recursive ? "" : "; --recursive scans sub-folders") +
+                       ")");
+  }
   int jobs = static_cast<int>(std::min<int64_t>(options.jobs, 1024));
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
@@ -40,27 +60,36 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
     };
   }
   std::vector<ScanOutcome> outcomes =
-      ScanFiles(session, files, arguments, options.read, jobs, progress);
+      ScanFiles(session, files, arguments, options.read, jobs, progress, date);
   if (options.progress) err << "\r" << std::string(40, ' ') << "\r" << std::flush;
 
   std::sort(outcomes.begin(), outcomes.end(), [](const ScanOutcome& a, const ScanOutcome& b) {
     return a.symbol != b.symbol ? a.symbol < b.symbol : a.path < b.path;
   });
-  TextTable t;
-  t.AddColumn("symbol", TextTable::kLeft, 0);
-  t.AddColumn("date", TextTable::kLeft);
-  t.AddColumn("time", TextTable::kLeft);
-  t.AddColumn("close", TextTable::kRight);
-  t.AddColumn("signal", TextTable::kLeft);
+  RecordOutput t(options.format);
+  t.AddColumn("symbol", "symbol", false, TextTable::kLeft, 0);
+  t.AddColumn("date", "date", false, TextTable::kLeft);
+  t.AddColumn("time", "time", false, TextTable::kLeft);
+  t.AddColumn("close", "close", true, TextTable::kRight);
+  t.AddColumn("signal", "signal", false, TextTable::kLeft);
+  t.AddColumn("StopLoss", "stop_loss", true, TextTable::kRight);
+  t.AddColumn("Quantity", "quantity", true, TextTable::kRight);
+  t.AddColumn("PrevDayHigh", "prev_day_high", true, TextTable::kRight);
+  t.AddColumn("PrevDayLow", "prev_day_low", true, TextTable::kRight);
   size_t buys = 0, sells = 0, symbols = 0, failed = problems.size();
   int32_t latest = 0;
   for (const ScanOutcome& o : outcomes) latest = o.ok ? std::max(latest, o.lastDate) : latest;
   std::vector<std::string> notes;
   for (const ScanOutcome& o : outcomes) {
     notes.insert(notes.end(), o.notes.begin(), o.notes.end());
-    if (o.ok && o.lastDate < latest) {
-      notes.push_back(o.path + (o.symbol != StemOf(o.path) ? " (" + o.symbol + ")" : "") +
-                      ": its last day " + FormatDate(o.lastDate) +
+    if (!o.ok) continue;
+    if (o.lastDate == 0) {
+      notes.push_back(Where(o) + ": no bar on or before " + FormatDate(date));
+    } else if (date != 0 && o.lastDate != date) {
+      notes.push_back(Where(o) + ": no bar on " + FormatDate(date) + "; its last day before is " +
+                      FormatDate(o.lastDate));
+    } else if (date == 0 && o.lastDate < latest) {
+      notes.push_back(Where(o) + ": its last day " + FormatDate(o.lastDate) +
                       " is older than the latest day of the scan, " + FormatDate(latest));
     }
   }
@@ -70,23 +99,25 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
       problems.push_back(o.error);
       continue;
     }
+    if (date != 0 && o.lastDate != date) continue;
     if (!o.hits.empty()) ++symbols;
     for (const ScanHit& h : o.hits) {
       (h.buy ? buys : sells) += 1;
       t.AddRow({o.symbol, FormatDate(o.lastDate), FormatTime(h.time), FormatShortest(h.close),
-                h.buy ? "BUY" : "SELL"});
+                h.buy ? "BUY" : "SELL", FormatShortest(h.stopLoss), FormatShortest(h.quantity),
+                FormatShortest(h.previousHigh), FormatShortest(h.previousLow)});
     }
   }
-  if (buys + sells > 0) out << t.Render();
-  out << "scanned " << Count(files.size(), "file")
-      << (outcomes.size() > files.size() ? " (" + Count(outcomes.size(), "series") + ")" : "")
-      << ": " << Count(buys + sells, "signal")
-      << " in " << Count(symbols, "symbol") << " on their last day (" << buys << " BUY, "
-      << sells << " SELL); " << failed << " failed\n";
+  if (t.rows() > 0 || options.format == OutputFormat::kCsv) out << t.Render();
   out.flush();
   for (const std::string& n : notes) err << "orvik: note: " << n << "\n";
   for (const std::string& p : problems) err << "orvik: scan: " << p << "\n";
-  return failed > 0 ? 1 : 0;
+  err << "scanned " << Count(files.size(), "file")
+      << (outcomes.size() > files.size() ? " (" + Count(outcomes.size(), "series") + ")" : "")
+      << ": " << Count(buys + sells, "signal") << " in " << Count(symbols, "symbol")
+      << (date != 0 ? " on " + FormatDate(date) : std::string(" on their last day")) << " ("
+      << buys << " BUY, " << sells << " SELL); " << failed << " failed\n";
+  return failed > 0 ? kExitData : 0;
 }
 
 }  // namespace orvik::cli

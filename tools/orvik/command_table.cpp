@@ -8,6 +8,7 @@
 #include "tools/orvik/date_time.h"
 #include "tools/orvik/evaluation.h"
 #include "tools/orvik/number_format.h"
+#include "tools/orvik/record_output.h"
 #include "tools/orvik/text_table.h"
 
 namespace orvik::cli {
@@ -115,6 +116,7 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
   const BarFile bars = LoadBars(options.input, options.read);
   PrintNotes(BarNotes(bars, arguments, options.input), err);
   const Evaluation e = Evaluate(session, bars, names, arguments);
+  PrintNotes(ArgumentNotes(arguments, e.names), err);
 
   // The bars shown: the last ones, or the last of those with a tier or a
   // signal in either variant.
@@ -131,21 +133,42 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
                                          : 10;
   if (shown.size() > wanted) shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(wanted));
   if (shown.empty()) {
-    out << "No bar of the " << bars.size() << " bars of " << options.input
+    err << "No bar of the " << bars.size() << " bars of " << options.input
         << " has a volume tier or a signal\n";
-    return;
-  }
-  bool withSeconds = false;
-  for (size_t i : shown) withSeconds |= bars.time[i] % 100 != 0;
-
-  if (options.events) {
-    out << shown.size() << (shown.size() == 1 ? " bar" : " bars")
+  } else if (options.events) {
+    err << shown.size() << (shown.size() == 1 ? " bar" : " bars")
         << " with a volume tier or a signal, of the " << bars.size() << " bars of "
         << options.input << "\n";
   } else {
-    out << "The last " << shown.size() << " of " << bars.size() << " bars of " << options.input
+    err << "The last " << shown.size() << " of " << bars.size() << " bars of " << options.input
         << "\n";
   }
+  if (options.format != OutputFormat::kTable) {
+    // One record per bar: the bar's own values, then each function's.
+    RecordOutput records(options.format);
+    for (const char* key : {"date", "time"}) {
+      records.AddColumn(key, key, false, TextTable::kLeft);
+    }
+    for (const char* key : {"open", "high", "low", "close", "volume"}) {
+      records.AddColumn(key, key, true, TextTable::kRight);
+    }
+    for (const std::string& name : e.names) records.AddColumn(name, name, true, TextTable::kRight);
+    const host::Bars& b = bars.bars;
+    for (size_t i : shown) {
+      std::vector<std::string> row = {FormatDate(bars.date[i]), FormatTime(bars.time[i])};
+      for (const std::vector<float>* column : {&b.open, &b.high, &b.low, &b.close, &b.volume}) {
+        row.push_back(FormatShortest((*column)[i]));
+      }
+      for (const std::vector<float>& column : e.values) row.push_back(FormatShortest(column[i]));
+      records.AddRow(std::move(row));
+    }
+    out << records.Render();
+    return;
+  }
+  if (shown.empty()) return;
+  bool withSeconds = false;
+  for (size_t i : shown) withSeconds |= bars.time[i] % 100 != 0;
+
   bool sawNoPreviousDay = false;
   for (const Block& block : kBlocks) {
     TextTable t;
@@ -177,7 +200,7 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
       }
       t.AddRow(std::move(row));
     }
-    out << "\n" << block.title << "\n" << t.Render();
+    out << (&block == &kBlocks[0] ? "" : "\n") << block.title << "\n" << t.Render();
   }
   out << "\nColumns name the functions without Get, Signal and Array; Core is RunCoreEngine\n"
          "(chart) or RunScannerCoreEngine (scanner), and in the scanner block Signal, Buy and\n"
@@ -185,7 +208,8 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
          "Tiers: 3 Y yellow, 2 B blue, 1 O orange, 0 none. Color is the host's colour number\n"
          "(0x00BBGGRR) with its tier. Signals: 1 BUY, -1 SELL.\n";
   if (sawNoPreviousDay) {
-    out << "none: no previous day yet (the function returns -1e+10).\n";
+    out << "none: no previous day yet (the function returns " << FormatShortest(kNoPreviousDay)
+        << ").\n";
   }
 }
 

@@ -15,6 +15,11 @@
 
 namespace orvik::cli {
 
+// How table, scan and bench write their rows: aligned columns for people,
+// CSV with a header row, or one JSON object a line. Summaries and notes go
+// to standard error in every format.
+enum class OutputFormat { kTable, kCsv, kJsonl };
+
 // `orvik functions`: the descriptor, the optional arguments and the
 // function table as the loaded library reports it.
 struct FunctionsOptions {
@@ -29,6 +34,7 @@ struct RunOptions {
   std::vector<std::string> functions;  // empty: every function of the table
   std::vector<std::string> arguments;  // NAME=VALUE
   std::string output;                  // empty or "-": out
+  bool withBars = false;               // also the bar's own columns (and symbol)
   ReadOptions read;
 };
 void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err);
@@ -40,6 +46,7 @@ struct TableOptions {
   int64_t last = 0;     // bars shown; 0: 10, or every event with `events`
   bool events = false;  // only bars with a tier or a signal (either variant)
   std::vector<std::string> arguments;
+  OutputFormat format = OutputFormat::kTable;
   ReadOptions read;
 };
 void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& err);
@@ -56,13 +63,20 @@ struct ChartOptions {
 };
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err);
 
-// `orvik scan`: the scanner signals of the last day of each series (a file,
-// or each symbol of a file with a symbol column). Bad files are reported on
-// err and the scan goes on; returns 1 when any file failed, else 0. A
-// series whose last day is older than the latest of the scan gets a note. A progress line goes to err while it runs when err is a terminal.
+// `orvik scan`: the scanner signals of the last day (or of `date`) of each
+// series (a file, or each symbol of a file with a symbol column), each with
+// its stop-loss distance, quantity and the previous day's high and low.
+// Bad files and skipped files are reported on err and the scan goes on;
+// returns 1 when any file failed, else 0; no file to scan throws
+// CommandError. A series whose last day is older than the latest of the
+// scan (or that has no bar on `date`) gets a note. A progress line goes to
+// err while it runs when err is a terminal; the summary goes to err.
 struct ScanOptions {
   std::string library;
   std::vector<std::string> paths;
+  std::string date;       // YYYY-MM-DD: replay that day's scan; empty: each series' last day
+  bool recursive = false;  // also the files of sub-folders
+  OutputFormat format = OutputFormat::kTable;
   int64_t jobs = 0;  // 0: one per core
   std::vector<std::string> arguments;
   bool progress = false;  // show the progress line
@@ -76,8 +90,9 @@ struct BenchOptions {
   std::string library;
   int64_t bars = 200000;
   int64_t repetitions = 11;
+  OutputFormat format = OutputFormat::kTable;
 };
-void CommandBench(const BenchOptions& options, std::ostream& out);
+void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace orvik::cli
 

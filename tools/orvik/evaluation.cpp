@@ -1,6 +1,7 @@
 #include "tools/orvik/evaluation.h"
 
 #include "tools/orvik/command_error.h"
+#include "tools/orvik/file_io.h"
 #include "tools/orvik/number_format.h"
 
 namespace orvik::cli {
@@ -34,6 +35,7 @@ BarFile LoadBars(const std::string& path, const ReadOptions& options) {
   CsvError error;
   ReadOptions one = options;
   one.allSymbols = false;
+  if (path != "-") RememberInput(path);
   if (!ReadBarCsv(path, one, &series, &error)) throw CommandError(error.ToString());
   return std::move(series.front());
 }

@@ -1,7 +1,14 @@
 #include "tools/orvik/file_io.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <string.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <vector>
 
 #include "tools/orvik/command_error.h"
 
@@ -14,6 +21,8 @@
 
 namespace orvik::cli {
 namespace {
+
+namespace fs = std::filesystem;
 
 int ProcessId() {
 #if defined(_WIN32)
@@ -47,6 +56,83 @@ bool RenameOver(const std::string& from, const std::string& to) {
 #endif
 }
 
+// The temporary files being written, for the signal handler: fixed slots,
+// so that the handler only reads memory that is always there.
+constexpr int kSlots = 8;
+constexpr size_t kPathBytes = 4096;
+char gTemporary[kSlots][kPathBytes];
+std::atomic<bool> gUsed[kSlots];
+std::once_flag gHandlersInstalled;
+
+extern "C" void RemoveTemporariesAndDie(int sig) {
+  for (int k = 0; k < kSlots; ++k) {
+    if (gUsed[k].load()) {
+#if defined(_WIN32)
+      DeleteFileA(gTemporary[k]);
+#else
+      unlink(gTemporary[k]);
+#endif
+    }
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallHandlers() {
+#if defined(_WIN32)
+  signal(SIGINT, RemoveTemporariesAndDie);
+  signal(SIGTERM, RemoveTemporariesAndDie);
+#else
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporariesAndDie;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    // A signal the caller ignores (nohup, a background job) stays ignored.
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+#endif
+}
+
+// The slot holding path, or -1 when every slot is taken (the file is then
+// still removed on failure, but not on a signal).
+int Register(const std::string& path) {
+  std::call_once(gHandlersInstalled, InstallHandlers);
+  if (path.size() >= kPathBytes) return -1;
+  static std::mutex slots;
+  std::lock_guard<std::mutex> lock(slots);
+  for (int k = 0; k < kSlots; ++k) {
+    if (gUsed[k].load()) continue;
+    memcpy(gTemporary[k], path.c_str(), path.size() + 1);
+    gUsed[k].store(true);
+    return k;
+  }
+  return -1;
+}
+
+void Unregister(const std::string& path) {
+  for (int k = 0; k < kSlots; ++k) {
+    if (gUsed[k].load() && path == gTemporary[k]) gUsed[k].store(false);
+  }
+}
+
+std::mutex gInputsMutex;
+std::vector<std::string> gInputs;
+
+// path with every symlink of its last component followed.
+fs::path FollowLinks(const fs::path& path) {
+  fs::path p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(p, ec)) break;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return p;
+}
+
 }  // namespace
 
 FILE* OpenFileUtf8(const std::string& path, const char* mode) {
@@ -70,9 +156,41 @@ bool RemoveFileUtf8(const std::string& path) {
   return remove(path.c_str()) == 0;
 }
 
+void RememberInput(const std::string& path) {
+  std::lock_guard<std::mutex> lock(gInputsMutex);
+  gInputs.push_back(path);
+}
+
+void ForgetInputs() {
+  std::lock_guard<std::mutex> lock(gInputsMutex);
+  gInputs.clear();
+}
+
 AtomicOutputFile::AtomicOutputFile(std::string target) : target_(std::move(target)) {
-  temporary_ = target_ + "." + std::to_string(ProcessId()) + ".tmp";
-  file_ = OpenFileUtf8(temporary_, "wb");
+  const fs::path targetPath = fs::u8path(target_);
+  {
+    std::lock_guard<std::mutex> lock(gInputsMutex);
+    for (const std::string& input : gInputs) {
+      std::error_code ec;
+      if (fs::equivalent(fs::u8path(input), targetPath, ec) && !ec) {
+        throw UsageError("the output " + target_ + " is the input " + input +
+                         "; write the output to another file");
+      }
+    }
+  }
+  final_ = FollowLinks(targetPath).u8string();
+  std::error_code ec;
+  const fs::file_status status = fs::status(fs::u8path(final_), ec);
+  if (fs::is_directory(status)) throw CommandError("cannot write " + target_ + ": it is a folder");
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    // A FIFO or a device: written into as it is.
+    file_ = OpenFileUtf8(final_, "wb");
+  } else {
+    temporary_ = final_ + "." + std::to_string(ProcessId()) + ".tmp";
+    Register(temporary_);
+    file_ = OpenFileUtf8(temporary_, "wb");
+    if (file_ == nullptr) Unregister(temporary_);
+  }
   if (file_ == nullptr) {
     throw CommandError("cannot write " + target_ + ": " + strerror(errno));
   }
@@ -84,7 +202,10 @@ void AtomicOutputFile::Abandon() {
   if (file_ == nullptr) return;
   fclose(file_);
   file_ = nullptr;
-  RemoveFileUtf8(temporary_);
+  if (!temporary_.empty()) {
+    RemoveFileUtf8(temporary_);
+    Unregister(temporary_);
+  }
 }
 
 void AtomicOutputFile::Write(std::string_view text) {
@@ -100,8 +221,14 @@ void AtomicOutputFile::Commit() {
   if (file_ == nullptr) throw CommandError("cannot write " + target_ + ": already closed");
   const bool closed = fclose(file_) == 0;
   file_ = nullptr;
-  if (!closed || !RenameOver(temporary_, target_)) {
-    RemoveFileUtf8(temporary_);
+  if (temporary_.empty()) {
+    if (!closed) throw CommandError("cannot write " + target_ + ": the data was refused");
+    return;
+  }
+  const bool renamed = closed && RenameOver(temporary_, final_);
+  if (!renamed) RemoveFileUtf8(temporary_);
+  Unregister(temporary_);
+  if (!renamed) {
     throw CommandError("cannot write " + target_ + (closed ? ": cannot rename the "
                                                            "temporary file over it"
                                                            : ": the disk refused the data"));

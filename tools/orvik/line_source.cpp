@@ -3,6 +3,12 @@
 #include <errno.h>
 #include <string.h>
 
+#include <zlib.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <vector>
 
 #include "tools/orvik/file_io.h"
@@ -46,6 +52,68 @@ bool Utf16Pieces(std::string_view bytes, int mark, const PieceHandler& handler, 
   handler(text);
   return true;
 }
+
+bool EndsWithGz(const std::string& path) {
+  if (path.size() < 3) return false;
+  const std::string tail = path.substr(path.size() - 3);
+  return tail == ".gz" || tail == ".GZ" || tail == ".Gz" || tail == ".gZ";
+}
+
+// A file read plainly, or through zlib when its name ends in .gz.
+class PieceFile {
+ public:
+  bool Open(const std::string& path, std::string* why) {
+    if (!EndsWithGz(path)) {
+      file_ = OpenFileUtf8(path, "rb");
+      if (file_ == nullptr) *why = std::string("cannot open: ") + strerror(errno);
+      return file_ != nullptr;
+    }
+    FILE* probe = OpenFileUtf8(path, "rb");  // the reason when it cannot be opened
+    if (probe == nullptr) {
+      *why = std::string("cannot open: ") + strerror(errno);
+      return false;
+    }
+    fclose(probe);
+#if defined(_WIN32)
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                      static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) {
+      MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
+    }
+    gz_ = n > 0 ? gzopen_w(wide.c_str(), "rb") : gzopen(path.c_str(), "rb");
+#else
+    gz_ = gzopen(path.c_str(), "rb");
+#endif
+    if (gz_ == nullptr) *why = "cannot open the compressed file";
+    return gz_ != nullptr;
+  }
+  size_t Read(char* to, size_t bytes) {
+    if (file_ != nullptr) return fread(to, 1, bytes, file_);
+    const int n = gzread(gz_, to, static_cast<unsigned>(bytes));
+    if (n < 0) gzFailed_ = true;
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  // Why the reading failed, or empty.
+  std::string Failure() {
+    if (file_ != nullptr) return ferror(file_) != 0 ? "cannot read the file" : "";
+    int code = Z_OK;
+    const char* message = gzerror(gz_, &code);
+    if (gzFailed_ || (code != Z_OK && code != Z_STREAM_END)) {
+      return std::string("cannot decompress the file: ") + (message ? message : "damaged");
+    }
+    return "";
+  }
+  ~PieceFile() {
+    if (file_ != nullptr) fclose(file_);
+    if (gz_ != nullptr) gzclose(gz_);
+  }
+
+ private:
+  FILE* file_ = nullptr;
+  gzFile gz_ = nullptr;
+  bool gzFailed_ = false;
+};
 
 }  // namespace
 
@@ -107,39 +175,28 @@ bool LineSource::ForEachPiece(const PieceHandler& handler, std::string* why) con
     handler(text_);
     return true;
   }
-  FILE* f = OpenFileUtf8(path_, "rb");
-  if (f == nullptr) {
-    *why = std::string("cannot open: ") + strerror(errno);
-    return false;
-  }
+  PieceFile f;
+  if (!f.Open(path_, why)) return false;
   std::vector<char> buffer(kPiece);
-  bool first = true, ok = true;
+  bool first = true;
   size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+  while ((n = f.Read(buffer.data(), buffer.size())) > 0) {
     const std::string_view piece(buffer.data(), n);
     if (first) {
       first = false;
       if (const int mark = Utf16Mark(piece)) {
         // UTF-16 files are converted whole; they are rare and small.
         std::string bytes(piece);
-        while ((n = fread(buffer.data(), 1, buffer.size(), f)) > 0) bytes.append(buffer.data(), n);
-        const bool failed = ferror(f) != 0;
-        fclose(f);
-        if (failed) {
-          *why = "cannot read the file";
-          return false;
-        }
+        while ((n = f.Read(buffer.data(), buffer.size())) > 0) bytes.append(buffer.data(), n);
+        *why = f.Failure();
+        if (!why->empty()) return false;
         return Utf16Pieces(bytes, mark, handler, why);
       }
     }
-    if (!handler(piece)) break;
+    if (!handler(piece)) return true;
   }
-  if (ferror(f) != 0) {
-    *why = "cannot read the file";
-    ok = false;
-  }
-  fclose(f);
-  return ok;
+  *why = f.Failure();
+  return why->empty();
 }
 
 }  // namespace orvik::cli

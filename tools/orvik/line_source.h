@@ -80,7 +80,8 @@ class LineSource {
  public:
   // Lines of text, which must outlive the source.
   static LineSource OfText(std::string_view text);
-  // Lines of the file at path (UTF-8, also on Windows).
+  // Lines of the file at path (UTF-8, also on Windows); a name ending in
+  // .gz is decompressed through zlib as it is read.
   static LineSource OfFile(const std::string& path);
 
   // Goes through the lines from the first, as many times as it is called,

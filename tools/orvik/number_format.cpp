@@ -15,8 +15,14 @@ void AppendShortest(std::string& out, float v) {
     out += v < 0 ? "-inf" : "inf";
     return;
   }
-  char buffer[32];
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof(buffer), v);
+  // A whole number is written out in full (100000, not 1e+05): the shortest
+  // fixed form, which reads back to the same bits as well. Every float of
+  // 2^24 and above is whole, so only small fractions keep an exponent.
+  char buffer[64];  // the widest float in fixed notation has 39 digits
+  const std::to_chars_result r =
+      std::trunc(v) == v
+          ? std::to_chars(buffer, buffer + sizeof(buffer), v, std::chars_format::fixed)
+          : std::to_chars(buffer, buffer + sizeof(buffer), v);
   out.append(buffer, r.ptr);
 }
 

@@ -10,7 +10,8 @@
 namespace orvik::cli {
 
 // Appends the shortest text that reads back to the bits of v ("99.95",
-// "-1e+10", "-0"). Any NaN appends "nan"; infinities "inf" and "-inf".
+// "1e-05", "-0"), whole numbers written out in full ("100000",
+// "-10000000000"). Any NaN appends "nan"; infinities "inf" and "-inf".
 void AppendShortest(std::string& out, float v);
 std::string FormatShortest(float v);
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "tools/orvik/command_error.h"
+#include "tools/orvik/suggest.h"
 
 namespace orvik::cli {
 
@@ -35,8 +36,23 @@ const FunctionEntry& PluginSession::Find(std::string_view name) const {
   for (const FunctionEntry& row : table_) {
     if (row.name != nullptr && name == row.name) return row;
   }
-  throw CommandError("unknown function \"" + std::string(name) + "\"; " + library_.path() +
-                     " has " + FunctionNames(table_));
+  const std::string_view trimmed = Trimmed(name);
+  const FunctionEntry* found = nullptr;
+  std::vector<std::string> names;
+  for (const FunctionEntry& row : table_) {
+    if (row.name == nullptr) continue;
+    names.push_back(row.name);
+    if (EqualsIgnoringCase(trimmed, row.name)) {
+      if (found != nullptr) throw UsageError("function \"" + std::string(trimmed) +
+                                             "\" names two rows of the table; give its case");
+      found = &row;
+    }
+  }
+  if (found != nullptr) return *found;
+  const std::string hint = DidYouMean(trimmed, names);
+  throw UsageError("unknown function \"" + std::string(trimmed) + "\"" +
+                   (hint.empty() ? "; " : hint + " ") + library_.path() + " has " +
+                   FunctionNames(table_));
 }
 
 host::CallRecord PluginSession::CallChecked(const FunctionEntry& row, const host::Bars& bars,

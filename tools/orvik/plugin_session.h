@@ -32,8 +32,9 @@ class PluginSession {
   const PluginDescriptor& descriptor() const { return descriptor_; }
   const std::vector<FunctionEntry>& table() const { return table_; }
 
-  // The table row of that name. Unknown names throw CommandError with the
-  // list of the names the library has.
+  // The table row of that name: as written, else the one whose name is the
+  // same but for case and surrounding blanks. Unknown names throw
+  // UsageError with the nearest name and the list the library has.
   const FunctionEntry& Find(std::string_view name) const;
 
   // Calls the row's function as the host does over bars (the seven arrays,

@@ -8,37 +8,87 @@
 #include <thread>
 
 #include "tools/orvik/bar_csv.h"
-#include "tools/orvik/command_error.h"
 
 namespace orvik::cli {
 namespace {
 
-bool HasCsvExtension(const std::filesystem::path& p) {
-  std::string ext = p.extension().string();
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ext == ".csv";
+std::string Lowered(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return s;
+}
+
+bool IsBarFileName(const std::filesystem::path& p) {
+  const std::string name = Lowered(p.filename().u8string());
+  auto endsWith = [&name](const char* tail) {
+    const size_t n = std::char_traits<char>::length(tail);
+    return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+  };
+  return endsWith(".csv") || endsWith(".csv.gz");
+}
+
+void CollectFolder(const std::filesystem::path& folder, bool recursive,
+                   std::vector<std::string>* files, std::vector<std::string>* problems,
+                   std::vector<std::string>* skipped) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> inFolder;
+  std::vector<fs::path> subFolders;
+  std::vector<std::string> left;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileEc;
+    const fs::path& p = it->path();
+    if (it->is_directory(fileEc)) {
+      if (it->is_symlink(fileEc)) {
+        left.push_back(p.u8string() + ": a link to a folder, not followed");
+      } else if (recursive) {
+        subFolders.push_back(p);
+      } else {
+        left.push_back(p.u8string() + ": a folder (--recursive scans it)");
+      }
+    } else if (it->is_regular_file(fileEc) && IsBarFileName(p)) {
+      inFolder.push_back(p.u8string());
+    } else {
+      left.push_back(p.u8string() + ": not a .csv or .csv.gz file");
+    }
+  }
+  if (ec) problems->push_back(folder.u8string() + ": cannot list the folder: " + ec.message());
+  std::sort(inFolder.begin(), inFolder.end());
+  std::sort(left.begin(), left.end());
+  std::sort(subFolders.begin(), subFolders.end());
+  files->insert(files->end(), inFolder.begin(), inFolder.end());
+  skipped->insert(skipped->end(), left.begin(), left.end());
+  for (const fs::path& sub : subFolders) CollectFolder(sub, true, files, problems, skipped);
+}
+
+// The first n bars of bars.
+host::Bars FirstBars(const host::Bars& bars, size_t n) {
+  host::Bars cut;
+  std::vector<float> host::Bars::*const columns[] = {
+      &host::Bars::open,   &host::Bars::high,      &host::Bars::low,   &host::Bars::close,
+      &host::Bars::volume, &host::Bars::timeOfDay, &host::Bars::dayKey};
+  for (auto column : columns) {
+    const std::vector<float>& from = bars.*column;
+    (cut.*column).assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  return cut;
 }
 
 }  // namespace
 
-std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
-                                          std::vector<std::string>* problems) {
+const char* const kScanFunctions[5] = {"GetScanSignalArray", "GetStopLossArray",
+                                       "GetQuantityArrayRisk", "GetPreviousDayHigh",
+                                       "GetPreviousDayLow"};
+
+std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths, bool recursive,
+                                          std::vector<std::string>* problems,
+                                          std::vector<std::string>* skipped) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
   for (const std::string& p : paths) {
     std::error_code ec;
     const fs::path path = fs::u8path(p);
     if (fs::is_directory(path, ec)) {
-      std::vector<std::string> inFolder;
-      for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileEc;
-        if (it->is_regular_file(fileEc) && HasCsvExtension(it->path())) {
-          inFolder.push_back(it->path().u8string());
-        }
-      }
-      if (ec) problems->push_back(p + ": cannot list the folder: " + ec.message());
-      std::sort(inFolder.begin(), inFolder.end());
-      files.insert(files.end(), inFolder.begin(), inFolder.end());
+      CollectFolder(path, recursive, &files, problems, skipped);
     } else if (fs::exists(path, ec)) {
       files.push_back(p);
     } else {
@@ -49,10 +99,14 @@ std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
 }
 
 std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::string& path,
-                                  const ArgumentValues& arguments, const ReadOptions& read) {
+                                  const ArgumentValues& arguments, const ReadOptions& read,
+                                  int32_t date) {
   ScanOutcome failed;
   failed.path = path;
   failed.symbol = std::filesystem::u8path(path).stem().u8string();
+  if (failed.symbol.size() > 4 && Lowered(failed.symbol.substr(failed.symbol.size() - 4)) == ".csv") {
+    failed.symbol.resize(failed.symbol.size() - 4);  // name.csv.gz
+  }
   try {
     std::vector<BarFile> series;
     CsvError error;
@@ -63,25 +117,56 @@ std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::strin
       failed.error = error.ToString();
       return {failed};
     }
-    const FunctionEntry& row = session.Find("GetScanSignalArray");
+    const FunctionEntry* rows[5];
+    for (int k = 0; k < 5; ++k) rows[k] = &session.Find(kScanFunctions[k]);
     std::vector<ScanOutcome> outcomes;
     for (const BarFile& bars : series) {
       ScanOutcome o;
       o.path = path;
       o.symbol = bars.symbol.empty() ? failed.symbol : bars.symbol;
       o.notes = bars.notes;
-      const std::vector<float> signal =
-          session.Call(row, bars.bars, NumbersFor("GetScanSignalArray", arguments));
-      o.bars = bars.size();
-      o.lastDate = bars.date.back();
-      size_t first = bars.size();
+      o.ok = true;
+      size_t end = bars.size();
+      if (date != 0) {
+        end = static_cast<size_t>(std::upper_bound(bars.date.begin(), bars.date.end(), date) -
+                                  bars.date.begin());
+      }
+      o.bars = end;
+      if (end == 0) {
+        outcomes.push_back(std::move(o));
+        continue;
+      }
+      const host::Bars cut = end == bars.size() ? host::Bars() : FirstBars(bars.bars, end);
+      const host::Bars& b = end == bars.size() ? bars.bars : cut;
+      auto call = [&](int k) {
+        return session.Call(*rows[k], b, NumbersFor(kScanFunctions[k], arguments));
+      };
+      const std::vector<float> signal = call(0);
+      o.lastDate = bars.date[end - 1];
+      size_t first = end;
       while (first > 0 && bars.date[first - 1] == o.lastDate) --first;
-      for (size_t i = first; i < bars.size(); ++i) {
+      for (size_t i = first; i < end; ++i) {
         if (signal[i] == 1.0f || signal[i] == -1.0f) {
-          o.hits.push_back({bars.time[i], bars.bars.close[i], signal[i] == 1.0f});
+          ScanHit h;
+          h.time = bars.time[i];
+          h.close = b.close[i];
+          h.buy = signal[i] == 1.0f;
+          o.hits.push_back(h);
         }
       }
-      o.ok = true;
+      if (!o.hits.empty()) {
+        const std::vector<float> stop = call(1), quantity = call(2), high = call(3),
+                                 low = call(4);
+        size_t n = 0;
+        for (size_t i = first; i < end; ++i) {
+          if (signal[i] != 1.0f && signal[i] != -1.0f) continue;
+          ScanHit& h = o.hits[n++];
+          h.stopLoss = stop[i];
+          h.quantity = quantity[i];
+          h.previousHigh = high[i];
+          h.previousLow = low[i];
+        }
+      }
       outcomes.push_back(std::move(o));
     }
     return outcomes;
@@ -95,13 +180,14 @@ std::vector<ScanOutcome> ScanFiles(const PluginSession& session,
                                    const std::vector<std::string>& files,
                                    const ArgumentValues& arguments, const ReadOptions& read,
                                    int jobs,
-                                   const std::function<void(size_t, size_t)>& progress) {
+                                   const std::function<void(size_t, size_t)>& progress,
+                                   int32_t date) {
   std::vector<std::vector<ScanOutcome>> perFile(files.size());
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   auto work = [&]() {
     for (size_t k = next++; k < files.size(); k = next++) {
-      perFile[k] = ScanFile(session, files[k], arguments, read);
+      perFile[k] = ScanFile(session, files[k], arguments, read, date);
       ++done;
     }
   };

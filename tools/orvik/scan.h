@@ -17,11 +17,17 @@
 
 namespace orvik::cli {
 
-// One scanner signal on the last day of a file.
+// One scanner signal on the day scanned, with what an order needs: the
+// stop-loss distance, the quantity for the amount at risk and the previous
+// day's high and low, each from the library's own function.
 struct ScanHit {
   int32_t time = 0;  // HHMMSS
   float close = 0.0f;
   bool buy = false;  // else sell
+  float stopLoss = 0.0f;      // GetStopLossArray
+  float quantity = 0.0f;      // GetQuantityArrayRisk (riskAmount)
+  float previousHigh = 0.0f;  // GetPreviousDayHigh
+  float previousLow = 0.0f;   // GetPreviousDayLow
 };
 
 struct ScanOutcome {
@@ -30,22 +36,30 @@ struct ScanOutcome {
   bool ok = false;
   std::string error;   // when not ok
   size_t bars = 0;
-  int32_t lastDate = 0;  // YYYYMMDD
+  int32_t lastDate = 0;  // YYYYMMDD: the day scanned (0 when no bar is up to the date)
   std::vector<ScanHit> hits;
   std::vector<std::string> notes;  // the reader's, one line each
 };
 
 // The files named by paths: a file stays as given, a folder gives its
-// files ending in .csv (any case, not recursing), sorted by name. A path
-// that is neither adds a message to *problems.
-std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
-                                          std::vector<std::string>* problems);
+// files ending in .csv or .csv.gz (any case), sorted by name, and with
+// recursive those of its sub-folders after them. A path that is neither
+// adds a message to *problems; each file or sub-folder left out adds one
+// to *skipped.
+std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths, bool recursive,
+                                          std::vector<std::string>* problems,
+                                          std::vector<std::string>* skipped);
 
-// Reads one file and runs GetScanSignalArray over each of its series;
-// keeps the signals of each one's last date. Never throws: a fault is kept
-// in the one outcome returned.
+// The names of the functions a scan calls.
+extern const char* const kScanFunctions[5];
+
+// Reads one file and runs GetScanSignalArray over each of its series, cut
+// after the last bar of `date` (YYYYMMDD; 0: every bar); keeps the signals
+// of the last day of the cut, with the order figures of ScanHit. Never
+// throws: a fault is kept in the one outcome returned.
 std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::string& path,
-                                  const ArgumentValues& arguments, const ReadOptions& read);
+                                  const ArgumentValues& arguments, const ReadOptions& read,
+                                  int32_t date = 0);
 
 // Scans every file on `jobs` threads (at least 1) and returns the outcomes
 // in the order of files, and of the series within a file. progress, when set, is called on the calling
@@ -56,7 +70,8 @@ std::vector<ScanOutcome> ScanFiles(const PluginSession& session,
                                    const std::vector<std::string>& files,
                                    const ArgumentValues& arguments, const ReadOptions& read,
                                    int jobs,
-                                   const std::function<void(size_t, size_t)>& progress);
+                                   const std::function<void(size_t, size_t)>& progress,
+                                   int32_t date = 0);
 
 }  // namespace orvik::cli
 

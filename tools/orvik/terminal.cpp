@@ -24,6 +24,7 @@ bool StandardErrorIsTerminal() {
 void UseBinaryStandardOutput() {
 #if defined(_WIN32)
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
 #endif
 }
 

@@ -11,8 +11,8 @@ namespace orvik::cli {
 // Whether standard error is a terminal (the scan's progress line).
 bool StandardErrorIsTerminal();
 
-// Puts standard output into binary mode on Windows, so that "\n" stays one
-// byte and the output is the same on both builds. Does nothing elsewhere.
+// Puts standard output (and input) into binary mode on Windows, so that
+// "\n" stays one byte and the output is the same on both builds. Does nothing elsewhere.
 void UseBinaryStandardOutput();
 
 // The command line's arguments in UTF-8. On Windows they come from the

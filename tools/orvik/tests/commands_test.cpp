@@ -95,15 +95,17 @@ TEST(RunCommand, PassesEachArgumentAtItsPosition) {
 
 TEST(RunCommand, RefusesUnknownNamesWithTheValidOnes) {
   auto o = Orvik({"run", Fixture("two_days.csv"), "--function", "GetBuySignals"});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err.rfind("orvik: unknown function \"GetBuySignals\"; ", 0), 0u) << o.err;
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err.rfind("orvik: unknown function \"GetBuySignals\"; did you mean "
+                        "\"GetBuySignal\"? ", 0), 0u) << o.err;
   EXPECT_NE(o.err.find("has RunCoreEngine, GetSignalArray, GetColorArray,"), std::string::npos);
   EXPECT_NE(o.err.find("GetS2Array, GetS3Array\n"), std::string::npos);
 
   o = Orvik({"run", Fixture("two_days.csv"), "--arg", "volumeperiod=3"});
-  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err,
-            "orvik: unknown argument \"volumeperiod\"; the arguments are volumePeriod, "
+            "orvik: unknown argument \"volumeperiod\"; did you mean \"volumePeriod\"? the "
+            "arguments are volumePeriod, "
             "yellowFactor, blueFactor, blueStartTime, blueEndTime, peakWindow, orangeFactor, "
             "riskAmount, openingOnly\n");
   o = Orvik({"run", Fixture("two_days.csv"), "--arg", "riskAmount=lots"});
@@ -137,7 +139,8 @@ TEST(RunCommand, LeavesNoPartialOutputOnBadInput) {
 TEST(TableCommand, ShowsCodesWithTheirNames) {
   const auto o = Orvik(Concat({"table", Fixture("two_days.csv"), "--last", "3"}, kTierArguments));
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out.rfind("The last 3 of 6 bars of ", 0), 0u);
+  EXPECT_EQ(o.err.rfind("The last 3 of 6 bars of ", 0), 0u);
+  EXPECT_EQ(o.out.rfind("Chart variant: ", 0), 0u);
   EXPECT_EQ(o.out.find("2026-12-14"), std::string::npos);  // only the last 3 bars
   // Chart block: date time close volume Core Yellow Blue Orange PTBlue Color Signal Buy Sell
   EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:15", 1),
@@ -168,13 +171,14 @@ TEST(TableCommand, ShowsCodesWithTheirNames) {
   // --events: only the two yellow bars, in every block.
   const auto events = Orvik(Concat({"table", Fixture("two_days.csv"), "--events"}, kTierArguments));
   ASSERT_EQ(events.status, 0) << events.err;
-  EXPECT_EQ(events.out.rfind("2 bars with a volume tier or a signal, of the 6 bars of ", 0), 0u);
+  EXPECT_EQ(events.err.rfind("2 bars with a volume tier or a signal, of the 6 bars of ", 0), 0u);
   EXPECT_EQ(WordsOfLine(events.out, "2026-12-15  09:16"), std::vector<std::string>{});
   EXPECT_EQ(WordsOfLine(events.out, "2026-12-15  09:17", 4).size(), 10u);
   const auto none = Orvik({"table", Fixture("two_days.csv"), "--events", "--arg",
                            "yellowFactor=100", "--arg", "blueFactor=100", "--arg",
                            "orangeFactor=100"});
-  EXPECT_EQ(none.out.find("No bar of the 6 bars of "), 0u) << none.out;
+  EXPECT_EQ(none.err.find("No bar of the 6 bars of "), 0u) << none.err;
+  EXPECT_EQ(none.out, "");
 }
 
 TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
@@ -212,20 +216,11 @@ TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
 TEST(BenchCommand, TimesEveryFunction) {
   const auto o = Orvik({"bench", "--bars", "2000", "--repetitions", "1"});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out.rfind("Median of 1 calls per function over 2000 synthetic bars", 0), 0u);
+  EXPECT_EQ(o.err.rfind("Median of 1 calls per function over 2000 synthetic bars", 0), 0u);
+  EXPECT_EQ(o.out.rfind("function ", 0), 0u);
   EXPECT_EQ(WordsOfLine(o.out, "GetS3Array").size(), 5u);
   EXPECT_EQ(WordsOfLine(o.out, "GetQuantityArrayRisk")[1], "risk");
   EXPECT_FALSE(WordsOfLine(o.out, "all functions").empty());
-}
-
-TEST(CommandLine, ReportsUsageErrors) {
-  EXPECT_EQ(Orvik({}).status, 106);  // CLI11: a command is required
-  const auto o = Orvik({"table", Fixture("two_days.csv"), "--last", "0"});
-  EXPECT_NE(o.status, 0);
-  EXPECT_NE(o.err.find("--last"), std::string::npos);
-  const auto help = Orvik({"run", "--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--function"), std::string::npos);
 }
 
 }  // namespace

@@ -18,10 +18,13 @@ TEST(FormatShortest, ReadsBackToTheSameBits) {
   const Case kCases[] = {
       {"price", 99.95f, "99.95"},
       {"level", 99.200005f, "99.200005"},
-      {"no previous day", -1e10f, "-1e+10"},
+      {"no previous day", -1e10f, "-10000000000"},
+      {"volume", 1e5f, "100000"},
+      {"quantity", 3e7f, "30000000"},
+      {"small fraction", 1.5e-5f, "1.5e-05"},
       {"negative zero", -0.0f, "-0"},
       {"smallest subnormal", std::numeric_limits<float>::denorm_min(), "1e-45"},
-      {"largest", std::numeric_limits<float>::max(), "3.4028235e+38"},
+      {"largest", std::numeric_limits<float>::max(), "340282346638528859811704183484516925440"},
       {"colour", 10344945.0f, "10344945"},
       {"nan", std::nanf(""), "nan"},
       {"negative nan", -std::nanf(""), "nan"},
@@ -41,6 +44,9 @@ TEST(FormatShortest, ReadsBackToTheSameBits) {
     float back = 0.0f;
     ASSERT_TRUE(ParseFloat(FormatShortest(v), &back)) << FormatShortest(v);
     ASSERT_EQ(FloatBits(back), bits) << FormatShortest(v);
+    if (std::trunc(v) == v) {
+      ASSERT_EQ(FormatShortest(v).find('e'), std::string::npos);
+    }
   }
 }
 

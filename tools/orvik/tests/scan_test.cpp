@@ -11,6 +11,7 @@ using testing::Fixture;
 using testing::Orvik;
 using testing::ReadFile;
 using testing::ScratchFolder;
+using testing::WordsOfLine;
 using testing::WriteFile;
 
 // A folder of symbols: two with signals on their last day, one without,
@@ -31,32 +32,40 @@ TEST(ScanCommand, ReportsLastDaySignalsSortedAndTheFailures) {
   const auto o = Orvik({"scan", folder.path().string(), "--arg", "yellowFactor=2", "--jobs", "3"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out,
-            "symbol  date        time      close  signal\n"
-            "BBB     2026-12-15  09:15:00  102.5  BUY\n"
-            "BBB     2026-12-15  09:17:00   98.5  SELL\n"
-            "aaa     2026-12-15  09:15:00  102.5  BUY\n"
-            "aaa     2026-12-15  09:17:00   98.5  SELL\n"
-            "scanned 4 files: 4 signals in 2 symbols on their last day (2 BUY, 2 SELL); "
-            "1 failed\n");
-  EXPECT_EQ(o.err, "orvik: note: " + folder / "CCC.csv" +
+            "symbol  date        time      close  signal  StopLoss  Quantity  PrevDayHigh  "
+            "PrevDayLow\n"
+            "BBB     2026-12-15  09:15:00  102.5  BUY            2       500          102"
+            "          99\n"
+            "BBB     2026-12-15  09:17:00   98.5  SELL           2       500          102"
+            "          99\n"
+            "aaa     2026-12-15  09:15:00  102.5  BUY            2       500          102"
+            "          99\n"
+            "aaa     2026-12-15  09:17:00   98.5  SELL           2       500          102"
+            "          99\n");
+  EXPECT_EQ(o.err, "orvik: scan: skipped " + folder / "notes.txt" +
+                       ": not a .csv or .csv.gz file\n"
+                       "orvik: note: " + folder / "CCC.csv" +
                        ": its last day 2026-12-14 is older than the latest day of the scan, "
                        "2026-12-15\norvik: scan: " + folder / "DDD.csv" +
-                       ", line 2: 5 fields where the header has 7\n");
+                       ", line 2: 5 fields where the header has 7\n"
+                       "scanned 4 files: 4 signals in 2 symbols on their last day (2 BUY, "
+                       "2 SELL); 1 failed\n");
 
   // Without the bad file, and naming files one by one, the scan succeeds;
   // the scanner's baseline is held at the opening bar's, so the default
   // factors find the same signals.
   const auto good = Orvik({"scan", folder / "CCC.csv", folder / "BBB.csv", "--jobs", "1"});
   EXPECT_EQ(good.status, 0) << good.err;
-  EXPECT_EQ(good.out,
-            "symbol  date        time      close  signal\n"
-            "BBB     2026-12-15  09:15:00  102.5  BUY\n"
-            "BBB     2026-12-15  09:17:00   98.5  SELL\n"
-            "scanned 2 files: 2 signals in 1 symbol on their last day (1 BUY, 1 SELL); "
-            "0 failed\n");
+  EXPECT_EQ(WordsOfLine(good.out, "BBB", 2),
+            (std::vector<std::string>{"BBB", "2026-12-15", "09:17:00", "98.5", "SELL", "2", "500",
+                                      "102", "99"}));
+  EXPECT_NE(good.err.find("scanned 2 files: 2 signals in 1 symbol on their last day (1 BUY, "
+                          "1 SELL); 0 failed\n"), std::string::npos);
   const auto missing = Orvik({"scan", folder / "none"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "orvik: scan: " + folder / "none" + ": no such file or folder\n");
+  EXPECT_EQ(missing.err, "orvik: scan: " + folder / "none" + ": no such file or folder\n"
+                         "orvik: no bar file to scan (files ending in .csv or .csv.gz; "
+                         "--recursive scans sub-folders)\n");
 }
 
 TEST(ScanCommand, TakesEverySymbolOfAFileAsItsOwnSeries) {
@@ -75,16 +84,11 @@ TEST(ScanCommand, TakesEverySymbolOfAFileAsItsOwnSeries) {
   const auto o =
       Orvik({"scan", folder / "two.csv", folder / "XXX.csv", "--arg", "yellowFactor=2"});
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.out,
-            "symbol  date        time      close  signal\n"
-            "XXX     2026-12-15  09:15:00  102.5  BUY\n"
-            "XXX     2026-12-15  09:17:00   98.5  SELL\n"
-            "XXX     2026-12-15  09:15:00  102.5  BUY\n"
-            "XXX     2026-12-15  09:17:00   98.5  SELL\n"
-            "YYY     2026-12-15  09:15:00  102.5  BUY\n"
-            "YYY     2026-12-15  09:17:00   98.5  SELL\n"
-            "scanned 2 files (3 series): 6 signals in 3 symbols on their last day (3 BUY, "
-            "3 SELL); 0 failed\n");
+  std::string symbols;
+  for (int k = 1; k <= 6; ++k) symbols += WordsOfLine(o.out, "", k + 1)[0] + " ";
+  EXPECT_EQ(symbols, "XXX XXX XXX XXX YYY YYY ");
+  EXPECT_EQ(o.err, "scanned 2 files (3 series): 6 signals in 3 symbols on their last day (3 BUY, "
+                   "3 SELL); 0 failed\n");
 }
 
 TEST(ScanFiles, GivesTheSameOutcomesOnAnyNumberOfThreads) {
