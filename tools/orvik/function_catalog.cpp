@@ -171,12 +171,12 @@ std::vector<std::string> ArgumentNotes(const ArgumentValues& values,
     } else if (a.kind == ArgumentKind::kMoney && !(v > 0.0f)) {
       notes.push_back(given + ": not above 0, so the functions take 0 (every quantity is 0)");
     }
-    bool read = false, scannerOnly = !functionNames.empty();
+    bool read = false, scanner = false;
     for (const std::string& f : functionNames) {
       read |= FunctionReads(f, k);
-      scannerOnly &= VariantOf(f) == Variant::kScanner;
+      scanner |= VariantOf(f) == Variant::kScanner;
     }
-    if (!read && k == kOpeningOnlyIndex && scannerOnly) {
+    if (!read && k == kOpeningOnlyIndex && scanner) {
       notes.push_back(given + ": the scanner functions always run with openingOnly on");
     } else if (!read) {
       std::string list;

@@ -136,6 +136,45 @@ TEST(RunCommand, LeavesNoPartialOutputOnBadInput) {
       << missing.err;
 }
 
+TEST(RunCommand, AddsTheBarsColumnsAndTheSymbol) {
+  auto o = Orvik({"run", Fixture("two_days.csv"), "--with-bars", "--function", "GetMidArray"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.substr(0, o.out.find('\n', o.out.find('\n') + 1) + 1),
+            "date,time,open,high,low,close,volume,GetMidArray\n"
+            "2026-12-14,09:15:00,100,101,99,100.5,100,100\n");
+  o = Orvik({"run", Fixture("shapes/several_symbols.csv"), "--symbol", "BBB", "--with-bars",
+             "--function", "GetMidArray"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("date,time,symbol,open,high,low,close,volume,GetMidArray\n", 0), 0u);
+  EXPECT_NE(o.out.find(",BBB,"), std::string::npos);
+}
+
+TEST(TableCommand, WritesCsvAndJsonLines) {
+  const auto csv = Orvik(Concat({"table", Fixture("two_days.csv"), "--last", "2", "--format",
+                                 "csv"}, kTierArguments));
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  std::istringstream lines(csv.out);
+  std::string header, first, second, extra;
+  std::getline(lines, header);
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_FALSE(std::getline(lines, extra));
+  EXPECT_EQ(header.rfind("date,time,open,high,low,close,volume,RunCoreEngine,GetYellowSignal,", 0),
+            0u);
+  EXPECT_EQ(second.rfind("2026-12-15,09:17:00,", 0), 0u);
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','),
+            std::count(second.begin(), second.end(), ','));
+  EXPECT_EQ(csv.err.rfind("The last 2 of 6 bars", 0), 0u);
+  const auto jsonl = Orvik({"table", Fixture("two_days.csv"), "--last", "1", "--format", "jsonl"});
+  EXPECT_EQ(jsonl.out.rfind("{\"date\":\"2026-12-15\",\"time\":\"09:17:00\",\"open\":", 0), 0u);
+  EXPECT_EQ(jsonl.out.back(), '\n');
+  EXPECT_EQ(std::count(jsonl.out.begin(), jsonl.out.end(), '\n'), 1);
+  // Whole numbers in full, not 1e+05.
+  const auto first2 = Orvik({"table", Fixture("two_days.csv"), "--last", "6", "--format", "csv"});
+  EXPECT_NE(first2.out.find(",-10000000000,"), std::string::npos);
+  EXPECT_EQ(first2.out.find("e+"), std::string::npos);
+}
+
 TEST(TableCommand, ShowsCodesWithTheirNames) {
   const auto o = Orvik(Concat({"table", Fixture("two_days.csv"), "--last", "3"}, kTierArguments));
   ASSERT_EQ(o.status, 0) << o.err;
@@ -221,6 +260,10 @@ TEST(BenchCommand, TimesEveryFunction) {
   EXPECT_EQ(WordsOfLine(o.out, "GetS3Array").size(), 5u);
   EXPECT_EQ(WordsOfLine(o.out, "GetQuantityArrayRisk")[1], "risk");
   EXPECT_FALSE(WordsOfLine(o.out, "all functions").empty());
+  const auto csv = Orvik({"bench", "--bars", "500", "--repetitions", "1", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("function,variant,ms_per_call,ns_per_bar,mbars_per_s\nRunCoreEngine,chart,",
+                          0), 0u);
 }
 
 }  // namespace

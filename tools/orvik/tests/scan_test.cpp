@@ -1,6 +1,9 @@
 #include "tools/orvik/scan.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
 
 #include "tools/orvik/tests/orvik_test_support.h"
 
@@ -89,6 +92,95 @@ TEST(ScanCommand, TakesEverySymbolOfAFileAsItsOwnSeries) {
   EXPECT_EQ(symbols, "XXX XXX XXX XXX YYY YYY ");
   EXPECT_EQ(o.err, "scanned 2 files (3 series): 6 signals in 3 symbols on their last day (3 BUY, "
                    "3 SELL); 0 failed\n");
+}
+
+// The bars of two_days.csv and a third day, 2026-12-16, whose bars copy
+// the second's with twice the volume.
+std::string ThreeDays() {
+  std::string bars = ReadFile(Fixture("two_days.csv"));
+  std::string third;
+  for (size_t at = bars.find("2026-12-15"); at != std::string::npos;
+       at = bars.find("2026-12-15", at + 1)) {
+    std::string line = bars.substr(at, bars.find('\n', at) - at);
+    line.replace(0, 10, "2026-12-16");
+    third += line + "0\n";  // volume times ten
+  }
+  return bars + third;
+}
+
+TEST(ScanCommand, ReplaysAPastDayAsTheFileCutAtItsEnd) {
+  ScratchFolder folder;
+  const std::string three = ThreeDays();
+  WriteFile(folder / "AAA.csv", three);
+  for (const char* day : {"2026-12-14", "2026-12-15"}) {
+    SCOPED_TRACE(day);
+    const size_t cut = three.find(day == std::string("2026-12-14") ? "2026-12-15" : "2026-12-16");
+    WriteFile(folder / "cut/AAA.csv", "");
+    std::filesystem::create_directories(folder.path() / "cut");
+    WriteFile(folder / "cut/AAA.csv", three.substr(0, cut));
+    for (const char* format : {"table", "jsonl"}) {
+      const auto past = Orvik({"scan", folder / "AAA.csv", "--date", day, "--format", format,
+                               "--arg", "riskAmount=700"});
+      const auto cutScan = Orvik({"scan", folder / "cut/AAA.csv", "--format", format, "--arg",
+                                  "riskAmount=700"});
+      EXPECT_EQ(past.status, 0) << past.err;
+      EXPECT_EQ(past.out, cutScan.out);
+      EXPECT_NE(past.err.find(std::string(" on ") + day + " ("), std::string::npos) << past.err;
+    }
+  }
+  const auto day2 = Orvik({"scan", folder / "AAA.csv", "--date", "2026-12-15", "--format", "jsonl",
+                           "--arg", "riskAmount=700"});
+  EXPECT_EQ(day2.out,
+            "{\"symbol\":\"AAA\",\"date\":\"2026-12-15\",\"time\":\"09:15:00\",\"close\":102.5,"
+            "\"signal\":\"BUY\",\"stop_loss\":2,\"quantity\":350,\"prev_day_high\":102,"
+            "\"prev_day_low\":99}\n"
+            "{\"symbol\":\"AAA\",\"date\":\"2026-12-15\",\"time\":\"09:17:00\",\"close\":98.5,"
+            "\"signal\":\"SELL\",\"stop_loss\":2,\"quantity\":350,\"prev_day_high\":102,"
+            "\"prev_day_low\":99}\n");
+  // A day the file has no bars on: a note, no hits.
+  const auto gap = Orvik({"scan", folder / "AAA.csv", "--date", "2026-12-20", "--format", "csv"});
+  EXPECT_EQ(gap.status, 0);
+  EXPECT_EQ(gap.out, "symbol,date,time,close,signal,stop_loss,quantity,prev_day_high,prev_day_low\n");
+  EXPECT_NE(gap.err.find("AAA.csv: no bar on 2026-12-20; its last day before is 2026-12-16"),
+            std::string::npos) << gap.err;
+}
+
+TEST(ScanCommand, ReadsCompressedFilesAndSubFoldersAndSaysWhatItSkips) {
+  ScratchFolder folder;
+  const std::string bars = ReadFile(Fixture("two_days.csv"));
+  std::filesystem::create_directories(folder.path() / "nse/more");
+  WriteFile(folder / "nse/AAA.csv", bars);
+  gzFile gz = gzopen((folder / "nse/more/BBB.csv.gz").c_str(), "wb");
+  ASSERT_NE(gz, nullptr);
+  gzwrite(gz, bars.data(), static_cast<unsigned>(bars.size()));
+  gzclose(gz);
+  WriteFile(folder / "nse/more/CCC.csv.gz", "not gzip at all, and no header either");
+  WriteFile(folder / "nse/readme.txt", "x");
+
+  const auto flat = Orvik({"scan", folder / "nse", "--format", "csv"});
+  EXPECT_EQ(flat.status, 0) << flat.err;
+  EXPECT_EQ(flat.err, "orvik: scan: skipped " + folder / "nse/more" +
+                          ": a folder (--recursive scans it)\n"
+                          "orvik: scan: skipped " + folder / "nse/readme.txt" +
+                          ": not a .csv or .csv.gz file\n"
+                          "scanned 1 file: 2 signals in 1 symbol on their last day (1 BUY, "
+                          "1 SELL); 0 failed\n");
+
+  const auto deep = Orvik({"scan", folder / "nse", "--recursive", "--format", "csv"});
+  EXPECT_EQ(deep.status, 1);
+  EXPECT_EQ(deep.out.substr(deep.out.find('\n') + 1),
+            "AAA,2026-12-15,09:15:00,102.5,BUY,2,500,102,99\n"
+            "AAA,2026-12-15,09:17:00,98.5,SELL,2,500,102,99\n"
+            "BBB,2026-12-15,09:15:00,102.5,BUY,2,500,102,99\n"
+            "BBB,2026-12-15,09:17:00,98.5,SELL,2,500,102,99\n");
+  EXPECT_NE(deep.err.find("CCC.csv.gz"), std::string::npos) << deep.err;
+  EXPECT_NE(deep.err.find("scanned 3 files: 4 signals in 2 symbols"), std::string::npos);
+
+  std::filesystem::create_directories(folder.path() / "empty");
+  const auto none = Orvik({"scan", folder / "empty"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "orvik: no bar file to scan (files ending in .csv or .csv.gz; "
+                      "--recursive scans sub-folders)\n");
 }
 
 TEST(ScanFiles, GivesTheSameOutcomesOnAnyNumberOfThreads) {

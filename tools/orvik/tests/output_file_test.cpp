@@ -1,0 +1,117 @@
+// -o: an output that is the input is refused, a symlink is written
+// through, a FIFO is written into, and an interrupted write leaves no
+// temporary file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "tools/orvik/file_io.h"
+#include "tools/orvik/tests/orvik_test_support.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace orvik::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Fixture;
+using testing::Orvik;
+using testing::ReadFile;
+using testing::ScratchFolder;
+using testing::WriteFile;
+
+TEST(OutputFile, RefusesToWriteOverTheInput) {
+  ScratchFolder folder;
+  const std::string bars = ReadFile(Fixture("two_days.csv"));
+  WriteFile(folder / "bars.csv", bars);
+  fs::create_directory(folder.path() / "sub");
+  std::vector<std::string> sameFile = {folder / "bars.csv", folder / "sub/../bars.csv"};
+#if !defined(_WIN32)
+  fs::create_symlink(folder / "bars.csv", folder / "link.csv");
+  fs::create_hard_link(folder / "bars.csv", folder / "hard.csv");
+  sameFile.push_back(folder / "link.csv");
+  sameFile.push_back(folder / "hard.csv");
+#endif
+  for (const std::string& output : sameFile) {
+    SCOPED_TRACE(output);
+    for (const char* command : {"run", "chart"}) {
+      const auto o = Orvik({command, folder / "bars.csv", "-o", output});
+      EXPECT_EQ(o.status, 2);
+      EXPECT_EQ(o.err, "orvik: the output " + output + " is the input " + folder / "bars.csv" +
+                           "; write the output to another file\n");
+    }
+  }
+  EXPECT_EQ(ReadFile(folder / "bars.csv"), bars);
+  EXPECT_EQ(Orvik({"run", folder / "bars.csv", "-o", folder / "out.csv"}).status, 0);
+}
+
+#if !defined(_WIN32)
+TEST(OutputFile, WritesThroughSymlinksAndIntoFifos) {
+  ScratchFolder folder;
+  const auto direct = Orvik({"run", Fixture("two_days.csv")});
+  ASSERT_EQ(direct.status, 0);
+
+  // The link stays a link; its target (through a relative link) gets the output.
+  fs::create_directory(folder.path() / "data");
+  WriteFile(folder / "data/target.csv", "old\n");
+  fs::create_symlink("data/target.csv", folder / "out.csv");
+  auto o = Orvik({"run", Fixture("two_days.csv"), "-o", folder / "out.csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(fs::is_symlink(folder / "out.csv"));
+  EXPECT_EQ(ReadFile(folder / "data/target.csv"), direct.out);
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"data", "out.csv"}));
+  // A dangling link gets its target made.
+  fs::create_symlink("data/new.csv", folder / "new.csv");
+  ASSERT_EQ(Orvik({"run", Fixture("two_days.csv"), "-o", folder / "new.csv"}).status, 0);
+  EXPECT_EQ(ReadFile(folder / "data/new.csv"), direct.out);
+
+  // A FIFO is written into, and stays a FIFO.
+  const std::string fifo = folder / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&]() { received = ReadFile(fifo); });
+  o = Orvik({"run", Fixture("two_days.csv"), "-o", fifo});
+  reader.join();
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(received, direct.out);
+  struct stat st {};
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  o = Orvik({"run", Fixture("two_days.csv"), "-o", folder.path().string()});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("it is a folder"), std::string::npos) << o.err;
+}
+
+TEST(OutputFile, RemovesTheTemporaryFileWhenInterrupted) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    ScratchFolder folder;
+    WriteFile(folder / "out.csv", "earlier\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      AtomicOutputFile file(folder / "out.csv");
+      file.Write("half of it\n");
+      raise(sig);
+      _exit(0);  // not reached: the signal ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"out.csv"});
+    EXPECT_EQ(ReadFile(folder / "out.csv"), "earlier\n");
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace orvik::cli
