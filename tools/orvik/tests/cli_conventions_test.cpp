@@ -70,7 +70,9 @@ TEST(CommandLine, FollowsTheExitStatusAndMessageRules) {
     EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
     EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
-    if (c.status == 2) EXPECT_EQ(o.out, "");
+    if (c.status == 2) {
+      EXPECT_EQ(o.out, "");
+    }
   }
 }
 

@@ -159,9 +159,12 @@ TEST(ScanCommand, ReadsCompressedFilesAndSubFoldersAndSaysWhatItSkips) {
 
   const auto flat = Orvik({"scan", folder / "nse", "--format", "csv"});
   EXPECT_EQ(flat.status, 0) << flat.err;
-  EXPECT_EQ(flat.err, "orvik: scan: skipped " + folder / "nse/more" +
+  auto inNse = [&folder](const char* name) {
+    return (std::filesystem::path(folder / "nse") / name).string();
+  };
+  EXPECT_EQ(flat.err, "orvik: scan: skipped " + inNse("more") +
                           ": a folder (--recursive scans it)\n"
-                          "orvik: scan: skipped " + folder / "nse/readme.txt" +
+                          "orvik: scan: skipped " + inNse("readme.txt") +
                           ": not a .csv or .csv.gz file\n"
                           "scanned 1 file: 2 signals in 1 symbol on their last day (1 BUY, "
                           "1 SELL); 0 failed\n");
