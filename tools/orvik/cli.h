@@ -8,10 +8,11 @@
 
 namespace orvik::cli {
 
-// Returns 0 on success, 1 when the command failed (its message on err,
-// after "orvik: "), 2 for a command line that does not parse (help and
-// error on err), and 0 after --help (help on out). errIsTerminal allows the
-// scan's progress line on err.
+// Returns 0 on success (and after help or --version, on out); 1 when the
+// data, a file or the library could not be used (a scan: any file failed);
+// 2 when the command line is wrong: none, an unknown command, option,
+// function or argument, or a bad value. Every message goes to err after
+// "orvik: ". errIsTerminal allows the scan's progress line on err.
 int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
               bool errIsTerminal = false);
 
