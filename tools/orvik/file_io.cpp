@@ -120,7 +120,9 @@ void Unregister(const std::string& path) {
 std::mutex gInputsMutex;
 std::vector<std::string> gInputs;
 
-// path with every symlink of its last component followed.
+// path with every symlink of its last component followed; empty when a
+// link leads into /proc or /dev/fd, whose links name open files (such as
+// /dev/stdout) rather than paths to rename over.
 fs::path FollowLinks(const fs::path& path) {
   fs::path p = path;
   for (int hops = 0; hops < 40; ++hops) {
@@ -129,6 +131,8 @@ fs::path FollowLinks(const fs::path& path) {
     const fs::path to = fs::read_symlink(p, ec);
     if (ec) break;
     p = to.is_absolute() ? to : p.parent_path() / to;
+    const std::string text = p.generic_string();
+    if (text.rfind("/proc/", 0) == 0 || text.rfind("/dev/fd/", 0) == 0) return fs::path();
   }
   return p;
 }
@@ -180,10 +184,11 @@ AtomicOutputFile::AtomicOutputFile(std::string target) : target_(std::move(targe
   }
   final_ = FollowLinks(targetPath).u8string();
   std::error_code ec;
-  const fs::file_status status = fs::status(fs::u8path(final_), ec);
+  const fs::file_status status = fs::status(targetPath, ec);
   if (fs::is_directory(status)) throw CommandError("cannot write " + target_ + ": it is a folder");
-  if (fs::exists(status) && !fs::is_regular_file(status)) {
-    // A FIFO or a device: written into as it is.
+  if (final_.empty() || (fs::exists(status) && !fs::is_regular_file(status))) {
+    // A FIFO, a device or an open file of the process: written into as it is.
+    final_ = target_;
     file_ = OpenFileUtf8(final_, "wb");
   } else {
     temporary_ = final_ + "." + std::to_string(ProcessId()) + ".tmp";

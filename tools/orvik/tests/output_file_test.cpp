@@ -85,6 +85,17 @@ TEST(OutputFile, WritesThroughSymlinksAndIntoFifos) {
   ASSERT_EQ(stat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
+  // /dev/fd/N (as /dev/stdout) names an open pipe: written into.
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  o = Orvik({"run", Fixture("two_days.csv"), "-o", "/dev/fd/" + std::to_string(ends[1])});
+  close(ends[1]);
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::string piped(direct.out.size() + 1, '\0');
+  piped.resize(static_cast<size_t>(read(ends[0], piped.data(), piped.size())));
+  close(ends[0]);
+  EXPECT_EQ(piped, direct.out);
+
   o = Orvik({"run", Fixture("two_days.csv"), "-o", folder.path().string()});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("it is a folder"), std::string::npos) << o.err;
