@@ -1,76 +1,13 @@
 #include "tools/orvik/cli.h"
 
 #include <CLI/CLI.hpp>
-#include <map>
-#include <new>
 
-#include "tools/orvik/command_error.h"
+#include "tools/orvik/command_line_rules.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/file_io.h"
-#include "tools/orvik/plugin_session.h"
-#include "tools/orvik/suggest.h"
-
-#ifndef ORVIK_RUNNER_VERSION
-#define ORVIK_RUNNER_VERSION "unknown"
-#endif
 
 namespace orvik::cli {
 namespace {
-
-// The examples at the end of each command's --help, by command name.
-const std::map<std::string, std::string> kExamples = {
-    {"functions", "  orvik functions\n"
-                  "  orvik functions --library build/win32/bin/OrvikEngine.dll\n"},
-    {"run", "  orvik run bars.csv -o values.csv\n"
-            "  orvik run bars.csv --function \"GetSignalArray, getcolorarray\" --arg "
-            "blueStartTime=09:20\n"
-            "  orvik run bars.csv --with-bars --symbol AAA --arg openingOnly=yes\n"
-            "  orvik run - --function GetMidArray < bars.csv\n"},
-    {"table", "  orvik table bars.csv --last 20\n"
-              "  orvik table bars.csv --events --arg yellowFactor=4\n"
-              "  orvik table bars.csv --format csv > table.csv\n"},
-    {"chart", "  orvik chart bars.csv -o chart.svg --days 5 --levels\n"},
-    {"scan", "  orvik scan data/ --jobs 8\n"
-             "  orvik scan data/ --recursive --date 2024-01-02 --arg riskAmount=5000\n"
-             "  orvik scan a.csv b.csv.gz --format jsonl > hits.jsonl\n"},
-    {"bench", "  orvik bench --bars 1000000\n"
-              "  orvik bench --format csv > bench.csv\n"},
-};
-
-const char kExitStatus[] =
-    "Exit status: 0 done; 1 the data, a file or the library could not be used\n"
-    "(in a scan: any file failed); 2 the command line is wrong (an unknown command,\n"
-    "option, function or argument, or a bad value).";
-
-// A whole number from low to high, with a plain message otherwise.
-CLI::Validator WholeNumber(int64_t low, int64_t high) {
-  return CLI::Validator(
-      [low, high](std::string& text) -> std::string {
-        size_t used = 0;
-        long long v = 0;
-        try {
-          v = std::stoll(text, &used);
-        } catch (const std::exception&) {
-          used = 0;
-        }
-        if (used == 0 || used != text.size()) return "\"" + text + "\" is not a whole number";
-        if (v < low || v > high) {
-          return text + " is out of range; it takes " + std::to_string(low) +
-                 (high == INT64_MAX ? " or more" : " to " + std::to_string(high));
-        }
-        return std::string();
-      },
-      "N", "WholeNumber");
-}
-
-CLI::Validator FormatName() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        if (text == "table" || text == "csv" || text == "jsonl") return std::string();
-        return "\"" + text + "\" is not a format; the formats are table, csv and jsonl";
-      },
-      "table|csv|jsonl", "FormatName");
-}
 
 void AddFormatOption(CLI::App* command, std::string* format) {
   command->add_option("--format", *format, "table (default), csv or jsonl")->check(FormatName());
@@ -119,148 +56,6 @@ void AddReadOptions(CLI::App* command, ReadOptions* read, bool withSymbol) {
   }
   command->add_flag("--lenient", read->lenient,
                     "keep the last copy of a repeated bar and leave out a cut last row");
-}
-
-std::vector<CLI::App*> Commands(CLI::App& app) {
-  return app.get_subcommands([](CLI::App*) { return true; });
-}
-
-CLI::App* CommandNamed(CLI::App& app, const std::string& name) {
-  for (CLI::App* c : Commands(app)) {
-    if (c->get_name() == name) return c;
-  }
-  return nullptr;
-}
-
-// The conventions every command shares, applied once all are added: the
-// examples and the exit statuses at the end of its help.
-void ApplyConventions(CLI::App& app) {
-  app.footer(std::string("Run \"orvik help COMMAND\" for a command's options and examples.\n") +
-             kExitStatus);
-  for (CLI::App* c : Commands(app)) {
-    const auto examples = kExamples.find(c->get_name());
-    c->footer((examples != kExamples.end() ? "Examples:\n" + examples->second + "\n"
-                                           : std::string()) +
-              kExitStatus);
-  }
-}
-
-int UnknownCommand(CLI::App& app, const std::string& word, std::ostream& err) {
-  std::vector<std::string> names;
-  std::string list;
-  for (CLI::App* c : Commands(app)) {
-    names.push_back(c->get_name());
-    list += (list.empty() ? "" : ", ") + c->get_name();
-  }
-  const std::string hint = DidYouMean(word, names);
-  err << "orvik: unknown command \"" << word << "\"" << (hint.empty() ? "; " : hint + " ")
-      << "the commands are " << list << " (orvik help)\n";
-  return kExitUsage;
-}
-
-// `orvik --version [--library PATH]`: the runner's version, then the
-// loaded library's name, maker and version.
-int Version(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string library;
-  for (size_t k = 1; k < args.size(); ++k) {
-    if (args[k] == "--library" && k + 1 < args.size()) {
-      library = args[++k];
-    } else if (args[k].rfind("--library=", 0) == 0) {
-      library = args[k].substr(10);
-    } else {
-      err << "orvik: --version takes only --library PATH, not \"" << args[k] << "\"\n";
-      return kExitUsage;
-    }
-  }
-  out << "orvik " << ORVIK_RUNNER_VERSION << "\n" << std::flush;
-  try {
-    PluginSession session(library);
-    const PluginDescriptor& d = session.descriptor();
-    out << "library: " << d.name << " " << d.version / 10000 << "." << d.version / 100 % 100
-        << "." << d.version % 100 << " (version " << d.version << ") by " << d.vendor << ", "
-        << session.path() << "\n";
-  } catch (const std::exception& e) {
-    err << "orvik: " << e.what() << "\n";
-    return kExitData;
-  }
-  return 0;
-}
-
-// The command named on the command line (the first word that is one).
-std::string CommandWord(CLI::App& app, const std::vector<std::string>& args) {
-  for (const std::string& a : args) {
-    if (CommandNamed(app, a) != nullptr) return a;
-  }
-  return std::string();
-}
-
-int Run(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
-        std::ostream& err, const std::function<void()>& dispatch) {
-  if (args.empty()) {
-    err << app.help();
-    return kExitUsage;
-  }
-  const std::string& first = args[0];
-  if (first == "--version" || first == "-V" || first == "version") return Version(args, out, err);
-  if (first == "-h" || first == "--help" || (first == "help" && args.size() == 1)) {
-    out << app.help();
-    return 0;
-  }
-  if (first == "help") {
-    CLI::App* c = CommandNamed(app, args[1]);
-    if (c == nullptr) return UnknownCommand(app, args[1], err);
-    out << c->help();
-    return 0;
-  }
-  if (CommandNamed(app, first) == nullptr) {
-    if (!first.empty() && first[0] == '-') {
-      err << "orvik: unknown option \"" << first
-          << "\" before the command; options follow it (orvik help)\n";
-      return kExitUsage;
-    }
-    return UnknownCommand(app, first, err);
-  }
-
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e, out, err);  // --help
-    std::string message = e.what();
-    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z' && message.size() > 1 &&
-        message[1] >= 'a' && message[1] <= 'z') {
-      message[0] = static_cast<char>(message[0] - 'A' + 'a');
-    }
-    err << "orvik: " << message << "\nRun \"orvik help " << CommandWord(app, args)
-        << "\" for the options and examples.\n";
-    return kExitUsage;
-  }
-
-  try {
-    dispatch();
-  } catch (const UsageError& e) {
-    out.flush();
-    err << "orvik: " << e.what() << "\n";
-    return kExitUsage;
-  } catch (const CommandError& e) {
-    out.flush();
-    err << "orvik: " << e.what() << "\n";
-    return kExitData;
-  } catch (const std::bad_alloc&) {
-    out.flush();
-    err << "orvik: out of memory"
-        << (sizeof(void*) == 4 ? ": the bars are too many for the 32-bit Windows runner; use "
-                                 "the Linux runner or a shorter file"
-                               : "")
-        << "\n";
-    return kExitData;
-  } catch (const std::exception& e) {
-    out.flush();
-    err << "orvik: " << e.what() << "\n";
-    return kExitData;
-  }
-  out.flush();
-  return 0;
 }
 
 }  // namespace
@@ -358,7 +153,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   std::vector<std::string> args;
   for (int k = 1; k < argc; ++k) args.emplace_back(argv[k]);
   int status = 0;
-  const int parsed = Run(app, args, out, err, [&]() {
+  const int parsed = ParseAndRun(app, args, out, err, [&]() {
     if (*functionsCommand) CommandFunctions(functions, out);
     if (*runCommand) CommandRun(run, out, err);
     if (*tableCommand) {
