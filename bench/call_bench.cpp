@@ -44,7 +44,7 @@ host::PluginLibrary& Library() {
   return *library;
 }
 
-std::vector<FormulaValue> Arguments(const SyntheticSeries& s) {
+std::vector<FormulaValue> Arguments(const test::Bars& s) {
   std::vector<FormulaValue> args;
   for (const std::vector<float>* a : {&s.open, &s.high, &s.low, &s.close,
                                       &s.volume, &s.timeOfDay, &s.dayKey}) {
@@ -55,7 +55,7 @@ std::vector<FormulaValue> Arguments(const SyntheticSeries& s) {
 
 void LeanCall(benchmark::State& state, const char* function) {
   host::PluginLibrary& library = Library();
-  const SyntheticSeries& s = Series(Shape::kIntraday, Bars(state, 0));
+  const test::Bars& s = Series(Shape::kIntraday, Bars(state, 0));
   HostServices services{};
   services.size = static_cast<int32_t>(sizeof(HostServices));
   services.QueryBarCount = LeanQueryBarCount;
@@ -76,7 +76,7 @@ void LeanCall(benchmark::State& state, const char* function) {
 
 void EmulatedCall(benchmark::State& state, const char* function) {
   host::PluginLibrary& library = Library();
-  const SyntheticSeries& s = Series(Shape::kIntraday, Bars(state, 0));
+  const test::Bars& s = Series(Shape::kIntraday, Bars(state, 0));
   const HostServices services = host::MakeHostServices(host::ServiceSlots{});
   library.SetSiteInterface(&services);
   const FormulaFunction fn = library.Find(function);

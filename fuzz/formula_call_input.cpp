@@ -1,6 +1,6 @@
 #include "fuzz/formula_call_input.h"
 
-#include <string.h>
+#include "tests/support/float_bits.h"
 
 namespace orvik::fuzz {
 namespace {
@@ -28,17 +28,8 @@ class ByteReader {
   size_t pos_ = 0;
 };
 
-float FromBits(uint32_t bits) {
-  float f;
-  memcpy(&f, &bits, 4);
-  return f;
-}
-
-uint32_t ToBits(float f) {
-  uint32_t b;
-  memcpy(&b, &f, 4);
-  return b;
-}
+using test::FloatBits;
+using test::FloatFromBits;
 
 // Values that sit on an edge somewhere: NaNs, infinities, the ends of the
 // float range, denormals, signed zeros, the edges of int32_t and of exact
@@ -63,8 +54,8 @@ float SpecialValue(ByteReader& in) {
   constexpr size_t kBitCount = sizeof(kBits) / sizeof(kBits[0]);
   constexpr size_t kValueCount = sizeof(kValues) / sizeof(kValues[0]);
   const uint8_t pick = in.Byte();
-  if (pick == 255) return FromBits(in.U32());
-  if (pick < kBitCount) return FromBits(kBits[pick]);
+  if (pick == 255) return FloatFromBits(in.U32());
+  if (pick < kBitCount) return FloatFromBits(kBits[pick]);
   return kValues[(pick - kBitCount) % kValueCount];
 }
 
@@ -120,7 +111,7 @@ float NumberArgument(ByteReader& in) {
   const uint8_t b = in.Byte();
   if (b < 100) return static_cast<float>(static_cast<int>(b) - 10);
   if (b < 230) return SpecialValue(in);
-  return FromBits(in.U32());
+  return FloatFromBits(in.U32());
 }
 
 // A kind code that is neither Number nor Array, with a payload that must
@@ -227,14 +218,14 @@ void DecodeCall(const uint8_t* data, size_t size, size_t tableRows, DecodedCall*
   // An old result value that no input holds, so that a value left unwritten
   // cannot pass for a written one.
   call->prefillBits = UnusedBits(call->columns, 0x7FB0D0E5u);
-  call->setup.prefill = FromBits(call->prefillBits);
+  call->setup.prefill = FloatFromBits(call->prefillBits);
 }
 
 uint32_t UnusedBits(const std::vector<std::vector<float>>& columns, uint32_t from) {
   for (uint32_t bits = from;; ++bits) {
     bool used = false;
     for (const auto& column : columns)
-      for (float v : column) used = used || ToBits(v) == bits;
+      for (float v : column) used = used || FloatBits(v) == bits;
     if (!used) return bits;
   }
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-using orvik::host::Bars;
+using orvik::test::Bars;
 using orvik::host::CallFormula;
 using orvik::host::CallRecord;
 using orvik::host::CallSetup;
