@@ -98,7 +98,7 @@ void CheckResult(FormulaFunction fn, const DecodedCall& call, const CallRecord& 
   }
   if (!writable || first.values.empty()) return;
   CallSetup again = call.setup;
-  const uint32_t otherBits = orvik::fuzz::UnusedBits(call.columns, call.prefillBits + 1);
+  const uint32_t otherBits = orvik::fuzz::UnusedBits(call.series, call.prefillBits + 1);
   again.prefill = orvik::test::FloatFromBits(otherBits);
   const CallRecord second = CallChecked(fn, call, again);
   if (first.values.size() != second.values.size() ||

@@ -8,8 +8,27 @@ Bars::Bars(std::initializer_list<Bar> bars) {
   for (const Bar& b : bars) Add(b);
 }
 
+namespace {
+
+// The arrays in argument order.
+constexpr std::vector<float> Bars::*kArrays[Bars::kArrayCount] = {
+    &Bars::open, &Bars::high,      &Bars::low,   &Bars::close,
+    &Bars::volume, &Bars::timeOfDay, &Bars::dayKey};
+
+}  // namespace
+
 void Bars::Resize(size_t n) {
-  for (auto* v : {&open, &high, &low, &close, &volume, &timeOfDay, &dayKey}) v->resize(n);
+  for (auto array : kArrays) (this->*array).resize(n);
+}
+
+std::vector<float>& Bars::Array(size_t k) {
+  assert(k < kArrayCount);
+  return this->*kArrays[k];
+}
+
+const std::vector<float>& Bars::Array(size_t k) const {
+  assert(k < kArrayCount);
+  return this->*kArrays[k];
 }
 
 void Bars::Add(const Bar& bar) {
@@ -41,11 +60,10 @@ BarSeries Bars::View() const {
 
 std::vector<FormulaValue> Bars::Args(const std::vector<float>& numbers) const {
   std::vector<FormulaValue> args;
-  for (const std::vector<float>* v :
-       {&open, &high, &low, &close, &volume, &timeOfDay, &dayKey}) {
+  for (auto array : kArrays) {
     FormulaValue a{};
     a.kind = kValueArray;
-    a.array = const_cast<float*>(v->data());
+    a.array = const_cast<float*>((this->*array).data());
     args.push_back(a);
   }
   for (float number : numbers) {

@@ -51,6 +51,11 @@ struct Bars {
   void Resize(size_t n);
   // Appends one bar.
   void Add(const Bar& bar);
+  // The array at argument position k: 0 open, 1 high, 2 low, 3 close,
+  // 4 volume, 5 timeOfDay, 6 dayKey. REQUIRES: k < kArrayCount.
+  static constexpr size_t kArrayCount = 7;
+  std::vector<float>& Array(size_t k);
+  const std::vector<float>& Array(size_t k) const;
   // A BarSeries over the arrays, barCount = size(); valid while the arrays
   // are neither resized nor moved.
   BarSeries View() const;

@@ -259,9 +259,8 @@ uint64_t HashBytes(const void* data, size_t size, uint64_t hash) {
 uint64_t HashEdgeCall(const EdgeCall& call) {
   uint64_t h = kFnvOffset;
   const Bars& b = call.bars;
-  for (const std::vector<float>* v :
-       {&b.open, &b.high, &b.low, &b.close, &b.volume, &b.timeOfDay, &b.dayKey}) {
-    h = HashBytes(v->data(), v->size() * sizeof(float), h);
+  for (size_t k = 0; k < Bars::kArrayCount; ++k) {
+    h = HashBytes(b.Array(k).data(), b.Array(k).size() * sizeof(float), h);
   }
   for (const EdgeArgument& a : call.optional) {
     h = HashBytes(&a.kind, sizeof(a.kind), h);
