@@ -79,6 +79,21 @@ TEST(FormulaCall, ArgumentsThatDoNotBindLeaveTheResultCleared) {
   }
 }
 
+// The clear goes sixteen values at a time, then four, then one: bar counts
+// on and beside those steps clear exactly the reported bars.
+TEST(FormulaCall, ClearsExactlyTheReportedBars) {
+  const Bars bars = ThreeBars();
+  const std::vector<FormulaValue> args = ArgsOf(bars);
+  for (int32_t n : {1, 2, 4, 5, 7, 15, 16, 17, 19, 20, 31, 32, 35, 67}) {
+    SCOPED_TRACE(n);
+    // Six arrays do not bind, so the values stay as the clear left them.
+    const CallRecord r = CallNamed("RunCoreEngine", 6, args.data(), WithBars(n, n + 5));
+    std::vector<float> want(static_cast<size_t>(n), 0.0f);
+    want.insert(want.end(), 5, 12345.0f);
+    EXPECT_SAME_BITS(r.values, want);
+  }
+}
+
 TEST(FormulaCall, WritesTheReportedBarsOnly) {
   const Bars bars = ThreeBars();
   const std::vector<FormulaValue> args = ArgsOf(bars);
