@@ -82,7 +82,8 @@ TEST(FormulaCall, ArgumentsThatDoNotBindLeaveTheResultCleared) {
 // The clear goes sixteen values at a time, then four, then one: bar counts
 // on and beside those steps clear exactly the reported bars.
 TEST(FormulaCall, ClearsExactlyTheReportedBars) {
-  const Bars bars = ThreeBars();
+  Bars bars;
+  bars.Resize(67);
   const std::vector<FormulaValue> args = ArgsOf(bars);
   for (int32_t n : {1, 2, 4, 5, 7, 15, 16, 17, 19, 20, 31, 32, 35, 67}) {
     SCOPED_TRACE(n);
