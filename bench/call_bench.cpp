@@ -44,18 +44,9 @@ host::PluginLibrary& Library() {
   return *library;
 }
 
-std::vector<FormulaValue> Arguments(const SyntheticSeries& s) {
-  std::vector<FormulaValue> args;
-  for (const std::vector<float>* a : {&s.open, &s.high, &s.low, &s.close,
-                                      &s.volume, &s.timeOfDay, &s.dayKey}) {
-    args.push_back(host::ArrayValue(a->data()));
-  }
-  return args;
-}
-
 void LeanCall(benchmark::State& state, const char* function) {
   host::PluginLibrary& library = Library();
-  const SyntheticSeries& s = Series(Shape::kIntraday, Bars(state, 0));
+  const test::Bars& s = Series(Shape::kIntraday, Bars(state, 0));
   HostServices services{};
   services.size = static_cast<int32_t>(sizeof(HostServices));
   services.QueryBarCount = LeanQueryBarCount;
@@ -65,7 +56,7 @@ void LeanCall(benchmark::State& state, const char* function) {
   gResult.assign(static_cast<size_t>(s.size()), 1.0f);
   const FormulaFunction fn = library.Find(function);
   if (fn == nullptr) abort();
-  const std::vector<FormulaValue> args = Arguments(s);
+  const std::vector<FormulaValue> args = s.Args();
   for (auto _ : state) {
     FormulaValue result = fn(static_cast<int32_t>(args.size()), args.data());
     benchmark::DoNotOptimize(result);
@@ -76,12 +67,12 @@ void LeanCall(benchmark::State& state, const char* function) {
 
 void EmulatedCall(benchmark::State& state, const char* function) {
   host::PluginLibrary& library = Library();
-  const SyntheticSeries& s = Series(Shape::kIntraday, Bars(state, 0));
+  const test::Bars& s = Series(Shape::kIntraday, Bars(state, 0));
   const HostServices services = host::MakeHostServices(host::ServiceSlots{});
   library.SetSiteInterface(&services);
   const FormulaFunction fn = library.Find(function);
   if (fn == nullptr) abort();
-  const std::vector<FormulaValue> args = Arguments(s);
+  const std::vector<FormulaValue> args = s.Args();
   host::CallSetup setup;
   setup.barCount = s.size();
   for (auto _ : state) {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "engine/engine.h"
+#include "tests/support/bars.h"
 
 namespace orvik::bench {
 
@@ -20,16 +20,9 @@ enum class Shape {
   kFractionalVolume,  // the ordinary series with volumes in quarter units
 };
 
-// The seven arrays of one series and a BarSeries view of them.
-struct SyntheticSeries {
-  std::vector<float> open, high, low, close, volume, timeOfDay, dayKey;
-  BarSeries View() const;
-  int32_t size() const { return static_cast<int32_t>(open.size()); }
-};
-
 // The series of this shape and length; built on first use and kept for the
 // rest of the program. Same bars on every run and machine.
-const SyntheticSeries& Series(Shape shape, int32_t bars);
+const test::Bars& Series(Shape shape, int32_t bars);
 
 // Bars per day of the synthetic sessions.
 constexpr int32_t kBarsPerDay = 375;

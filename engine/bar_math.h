@@ -59,15 +59,23 @@ inline bool TimeInOpeningWindow(float timeOfDay) {
   return (timeOfDay >= 91499.5f) & (timeOfDay < 91999.5f);
 }
 
+// The bits of f, and the float of bits b, copied unchanged. The engine's one
+// bit cast: its code includes nothing outside engine/, so the tests and
+// tools have theirs in tests/support/float_bits.h.
+inline uint32_t FloatBits(float f) {
+  uint32_t b;
+  memcpy(&b, &f, sizeof b);
+  return b;
+}
+inline float FloatFromBits(uint32_t b) {
+  float f;
+  memcpy(&f, &b, sizeof f);
+  return f;
+}
+
 // The float with x's magnitude and s's sign bit.
 inline float CopySign(float x, float s) {
-  uint32_t xb, sb;
-  memcpy(&xb, &x, 4);
-  memcpy(&sb, &s, 4);
-  xb = (xb & 0x7FFFFFFFu) | (sb & 0x80000000u);
-  float r;
-  memcpy(&r, &xb, 4);
-  return r;
+  return FloatFromBits((FloatBits(x) & 0x7FFFFFFFu) | (FloatBits(s) & 0x80000000u));
 }
 
 // c ? a : b, bit for bit, from bit operations: with no branch to duplicate
@@ -75,14 +83,8 @@ inline float CopySign(float x, float s) {
 // loops over bars vectorise (-ftrapping-math forbids executing a branch's
 // arithmetic unconditionally, so a ternary can keep a loop scalar).
 inline float Select(bool c, float a, float b) {
-  uint32_t ab, bb;
-  memcpy(&ab, &a, 4);
-  memcpy(&bb, &b, 4);
   const uint32_t mask = 0u - static_cast<uint32_t>(c);
-  const uint32_t rb = (ab & mask) | (bb & ~mask);
-  float r;
-  memcpy(&r, &rb, 4);
-  return r;
+  return FloatFromBits((FloatBits(a) & mask) | (FloatBits(b) & ~mask));
 }
 
 // |x| below 2^23: the range in which a float can have a fraction.

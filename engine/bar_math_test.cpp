@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
 
-using testing::FloatBits;
-using testing::FloatFromBits;
-using testing::kInf;
-using testing::kNaN;
+using test::FloatBits;
+using test::FloatFromBits;
+using test::kInf;
+using test::kNaN;
 
 TEST(RoundHalfAway, RoundsHalvesAwayFromZeroAndMarksTheUnrepresentable) {
   struct Case { const char* name; float in; int32_t want; };
@@ -119,11 +119,11 @@ TEST(InOpeningWindow, HoldsFrom91500To91999Inclusive) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure()
-         << "x " << testing::DescribeFloat(x) << ": RoundFloat "
-         << testing::DescribeFloat(round) << " roundf "
-         << testing::DescribeFloat(wantRound) << ", FloorFloat "
-         << testing::DescribeFloat(floor) << " floor "
-         << testing::DescribeFloat(wantFloor);
+         << "x " << test::DescribeFloat(x) << ": RoundFloat "
+         << test::DescribeFloat(round) << " roundf "
+         << test::DescribeFloat(wantRound) << ", FloorFloat "
+         << test::DescribeFloat(floor) << " floor "
+         << test::DescribeFloat(wantFloor);
 }
 
 // Counts the failures and reports the first few, so that a broken build

@@ -10,10 +10,12 @@
 #include "engine/bar_math.h"
 #include "engine/engine.h"
 #include "engine/test_models.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
+
+using test::Bar;
 
 // Whole runs whose volume baseline is exactly 100: five bars of volume 100
 // on day 1, then an opening-window bar of volume 100 (on day 2, or on day 1
@@ -31,7 +33,7 @@ class FlatHistory {
   FlatHistory& Add(float volume, float time, float day, float close = 100) {
     const float high = close > 110 ? close : 110;
     const float low = close < 90 ? close : 90;
-    bars_.Add(100, high, low, close, volume, time, day);
+    bars_.Add(Bar().Open(100).High(high).Low(low).Close(close).Volume(volume).Time(time).Day(day));
     return *this;
   }
   std::vector<float> Run(OutputMode mode, uint8_t openingOnly = 0) const {
@@ -39,7 +41,7 @@ class FlatHistory {
     p.anchorBaseline = 1;
     p.openingOnly = openingOnly;
     std::vector<float> out(static_cast<size_t>(bars_.size()), -7.0f);
-    RunEngine(bars_.Series(), p, mode, out.data());
+    RunEngine(bars_.View(), p, mode, out.data());
     return out;
   }
   // The values of the bars added after the history.
@@ -51,7 +53,7 @@ class FlatHistory {
 
  private:
   static constexpr int kHistory = 6;
-  model::Bars bars_;
+  test::Bars bars_;
 };
 
 TEST(ClassificationRun, FirstDayHasNoBreakouts) {
@@ -66,7 +68,7 @@ TEST(ClassificationRun, FirstDayHasNoBreakouts) {
   }
   for (OutputMode mode : {kPrevDayHigh, kPrevDayLow}) {
     SCOPED_TRACE(mode);
-    EXPECT_SAME_BITS(oneDay.Run(mode), std::vector<float>(n, -10000000000.0f));
+    EXPECT_SAME_BITS(oneDay.Run(mode), std::vector<float>(n, NoPreviousDay));
   }
   // The same bars on a second day break out of the first day's range.
   FlatHistory twoDays;
@@ -77,20 +79,20 @@ TEST(ClassificationRun, FirstDayHasNoBreakouts) {
 }
 
 TEST(ClassificationRun, BarZeroIsYellowOnItsOwnThreshold) {
-  model::Bars bars;
-  bars.Add(100, 200, 1, 200, 900, 91500, 1);
+  test::Bars bars;
+  bars.Add(Bar().Open(100).High(200).Low(1).Close(200).Volume(900).Time(91500).Day(1));
   EngineParameters p;
   p.yellowFactor = 0.5f;  // bar 0's baseline is its own volume
   for (int openingOnly : {0, 1}) {
     p.openingOnly = static_cast<uint8_t>(openingOnly);
     float out = -7.0f;
-    RunEngine(bars.Series(), p, kTierCode, &out);
+    RunEngine(bars.View(), p, kTierCode, &out);
     EXPECT_SAME_BITS(out, 3.0f);
     for (OutputMode mode : {kSignal, kScanSignal, kPtBlue}) {
-      RunEngine(bars.Series(), p, mode, &out);
+      RunEngine(bars.View(), p, mode, &out);
       EXPECT_SAME_BITS(out, 0.0f);
     }
-    RunEngine(bars.Series(), p, kPrevDayHigh, &out);
+    RunEngine(bars.View(), p, kPrevDayHigh, &out);
     EXPECT_SAME_BITS(out, NoPreviousDay);
   }
 }

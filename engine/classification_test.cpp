@@ -12,13 +12,13 @@
 #include "engine/rolling_window_max.h"
 #include "engine/test_models.h"
 #include "engine/working_arrays.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
 
-using testing::kInf;
-using testing::kNaN;
+using test::kInf;
+using test::kNaN;
 
 // One bar measured against hand-filled working arrays. The defaults give
 // the thresholds 800, 500 and 400 (baseline 100 and the default factors),
@@ -68,20 +68,20 @@ class Fixture {
     arrays_.prevDayHigh = prevHigh_.data();
     arrays_.prevDayLow = prevLow_.data();
   }
-  BarSeries Series() const { return bars_.Series(); }
+  BarSeries Series() const { return bars_.View(); }
   const WorkingArrays& Arrays() const { return arrays_; }
 
  private:
   void Add(const Bar& b, float peak) {
     // high and low reach the classification only through the levels.
-    bars_.Add(b.open, b.close, b.close, b.close, b.volume, b.time, 1);
+    bars_.Add(test::Bar().Open(b.open).High(b.close).Low(b.close).Close(b.close).Volume(b.volume).Time(b.time).Day(1));
     baseline_.push_back(b.baseline);
     peak_.push_back(peak);
     prevHigh_.push_back(b.prevHigh);
     prevLow_.push_back(b.prevLow);
   }
 
-  model::Bars bars_;
+  test::Bars bars_;
   std::vector<float> average_, baseline_, peak_, prevHigh_, prevLow_;
   WorkingArrays arrays_;
 };

@@ -10,16 +10,17 @@
 
 #include "engine/test_models.h"
 #include "engine/working_arrays.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
 
-using model::Bars;
+using test::Bar;
+using test::Bars;
 using model::Rng;
-using testing::DescribeFloat;
-using testing::FloatBits;
-using testing::kNaN;
+using test::DescribeFloat;
+using test::FloatBits;
+using test::kNaN;
 
 constexpr int32_t kBlock = kRunBlockBars;
 
@@ -64,7 +65,7 @@ Bars LongSeries(Volumes kind, uint32_t seed) {
       v = kNaN;
     const float o = rng.Pick(kPrices);
     const float c = rng.Pick(kPrices);
-    bars.Add(o, std::max(o, c) + 1, std::min(o, c) - 1, c, v, time, day);
+    bars.Add(Bar().Open(o).High(std::max(o, c) + 1).Low(std::min(o, c) - 1).Close(c).Volume(v).Time(time).Day(day));
     time += 100;
   }
   return bars;
@@ -123,7 +124,7 @@ TEST(ComputeRun, CarriesEveryStageAcrossBlockBoundaries) {
       ASSERT_EQ(storage.arrays().blockBars, kBlock);
       std::vector<float> out(static_cast<size_t>(n));
       for (OutputMode mode = 0; mode <= kLastMode; ++mode) {
-        ComputeRun(bars.Series(), p, mode, out.data(), storage.arrays());
+        ComputeRun(bars.View(), p, mode, out.data(), storage.arrays());
         for (int32_t i = 0; i < n; ++i) {
           float want = 0;
           model::ModeValue(m, bars, p, mode, i, &want);

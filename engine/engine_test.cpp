@@ -14,27 +14,28 @@
 #include "engine/compute_run.h"
 #include "engine/test_models.h"
 #include "engine/working_arrays.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
 
-using model::Bars;
+using test::Bar;
+using test::Bars;
 using model::Rng;
-using testing::DescribeFloat;
-using testing::FloatBits;
-using testing::FloatFromBits;
-using testing::kInf;
-using testing::kNaN;
+using test::DescribeFloat;
+using test::FloatBits;
+using test::FloatFromBits;
+using test::kInf;
+using test::kNaN;
 
 // What the caller put in the output before the run; no run writes it.
 const float kUnwritten = FloatFromBits(0x7FA5A5A5u);
 
 Bars ThreeBars() {
   Bars bars;
-  bars.Add(100, 101, 100, 100.5f, 900, 91500, 1);
-  bars.Add(100, 102, 99, 101, 200, 91600, 1);
-  bars.Add(100, 105, 95, 104, 900, 91700, 2);
+  bars.Add(Bar().Open(100).High(101).Low(100).Close(100.5f).Volume(900).Time(91500).Day(1));
+  bars.Add(Bar().Open(100).High(102).Low(99).Close(101).Volume(200).Time(91600).Day(1));
+  bars.Add(Bar().Open(100).High(105).Low(95).Close(104).Volume(900).Time(91700).Day(2));
   return bars;
 }
 
@@ -62,7 +63,7 @@ TEST(RunEngine, MissingInputWritesNothing) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    BarSeries series = bars.Series();
+    BarSeries series = bars.View();
     c.spoil(&series);
     for (OutputMode mode = 0; mode <= kLastMode; ++mode) {
       SCOPED_TRACE(mode);
@@ -72,34 +73,32 @@ TEST(RunEngine, MissingInputWritesNothing) {
     }
   }
   for (OutputMode mode = 0; mode <= kLastMode; ++mode)
-    RunEngine(bars.Series(), {}, mode, nullptr);  // no output: must not crash
+    RunEngine(bars.View(), {}, mode, nullptr);  // no output: must not crash
 }
 
 TEST(RunEngine, ModesOutsideTheTableWriteNothing) {
   const Bars bars = ThreeBars();
   for (OutputMode mode : {kLastMode + 1, -1, 100, INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(mode);
-    EXPECT_SAME_BITS(Output(bars.Series(), {}, mode, 3), std::vector<float>(3, kUnwritten));
+    EXPECT_SAME_BITS(Output(bars.View(), {}, mode, 3), std::vector<float>(3, kUnwritten));
   }
 }
 
 TEST(RunEngine, ZeroLineOverwritesEverySlot) {
   const Bars bars = ThreeBars();
-  EXPECT_SAME_BITS(Output(bars.Series(), {}, kZero, 3, -5.0f), std::vector<float>(3, 0.0f));
+  EXPECT_SAME_BITS(Output(bars.View(), {}, kZero, 3, -5.0f), std::vector<float>(3, 0.0f));
 }
 
 // The first count bars of a series.
 Bars Head(Bars bars, int32_t count) {
-  for (std::vector<float>* v : {&bars.open, &bars.high, &bars.low, &bars.close,
-                                &bars.volume, &bars.timeOfDay, &bars.dayKey})
-    v->resize(static_cast<size_t>(count));
+  bars.Resize(static_cast<size_t>(count));
   return bars;
 }
 
 TEST(RunEngine, WritesExactlyBarCountValues) {
   const Bars bars = ThreeBars();
   for (int32_t count : {1, 2}) {
-    BarSeries series = bars.Series();
+    BarSeries series = bars.View();
     series.barCount = count;
     const model::Run want = model::RunModel(Head(bars, count), {});
     for (OutputMode mode = 0; mode <= kLastMode; ++mode) {
@@ -116,8 +115,8 @@ TEST(RunEngine, WritesExactlyBarCountValues) {
 
 TEST(RunEngine, PassesRiskAmountAndRoutesPriceLevels) {
   Bars bars;
-  bars.Add(100, 101, 100, 100, 100, 100000, 1);
-  bars.Add(100, 100.25f, 100, 100, 100, 100100, 1);
+  bars.Add(Bar().Open(100).High(101).Low(100).Close(100).Volume(100).Time(100000).Day(1));
+  bars.Add(Bar().Open(100).High(100.25f).Low(100).Close(100).Volume(100).Time(100100).Day(1));
   EngineParameters p;
   p.riskAmount = 100;
   const std::map<OutputMode, std::vector<float>> kWant = {
@@ -128,7 +127,7 @@ TEST(RunEngine, PassesRiskAmountAndRoutesPriceLevels) {
   };
   for (const auto& [mode, want] : kWant) {
     SCOPED_TRACE(mode);
-    EXPECT_SAME_BITS(Output(bars.Series(), p, mode, 2), want);
+    EXPECT_SAME_BITS(Output(bars.View(), p, mode, 2), want);
   }
 }
 
@@ -229,7 +228,7 @@ Scenario RandomScenario(Rng& rng) {
       h = std::fmax(h, std::fmax(o, c));
       l = std::fmin(l, std::fmin(o, c));
     }
-    s.bars.Add(o, h, l, c, v, t, key);
+    s.bars.Add(Bar().Open(o).High(h).Low(l).Close(c).Volume(v).Time(t).Day(key));
   }
 
   EngineParameters& p = s.p;
@@ -305,7 +304,7 @@ struct Coverage {
       counts["over yellow, declining follow-on"] +=
           v > p.yellowFactor * base && !f.yellow;
       counts["close on a previous level"] +=
-          m.prevDayHigh[i] != -1e10f && m.prevDayLow[i] != -1e10f &&
+          m.prevDayHigh[i] != NoPreviousDay && m.prevDayLow[i] != NoPreviousDay &&
           (b.close[i] == m.prevDayHigh[i] || b.close[i] == m.prevDayLow[i]);
       counts["NaN baseline"] += std::isnan(base);
       counts["anchored bar"] += p.anchorBaseline != 0 && base != m.averageVolume[i];
@@ -328,10 +327,10 @@ TEST(RunEngine, MatchesTheLiteralModelOnRandomSeries) {
     ASSERT_TRUE(storage.Acquire(n, s.p.peakWindow, block));
     for (OutputMode mode = -1; mode <= kLastMode + 1; ++mode) {
       const std::vector<float> out =
-          Output(s.bars.Series(), s.p, mode, static_cast<size_t>(n) + 1);
+          Output(s.bars.View(), s.p, mode, static_cast<size_t>(n) + 1);
       std::vector<float> blocks(static_cast<size_t>(n) + 1, kUnwritten);
       if (mode >= 0 && mode <= kLastMode)
-        ComputeRun(s.bars.Series(), s.p, mode, blocks.data(), storage.arrays());
+        ComputeRun(s.bars.View(), s.p, mode, blocks.data(), storage.arrays());
       for (int32_t i = 0; i <= n; ++i) {
         float want = kUnwritten;
         if (i < n) model::ModeValue(m, s.bars, s.p, mode, i, &want);

@@ -3,7 +3,6 @@
 #define ORVIK_ENGINE_PREVIOUS_DAY_RANGE_H_
 
 #include <stdint.h>
-#include <string.h>
 
 #include "engine/bar_math.h"
 #include "engine/engine.h"
@@ -34,7 +33,7 @@ class PreviousDaySteps {
   explicit PreviousDaySteps(const BarSeries& series)
       : high_(series.high), low_(series.low), dayKey_(series.dayKey),
         key_(RoundHalfAway(series.dayKey[0]) ^ 1),
-        keyBits_(~Bits(series.dayKey[0])) {}
+        keyBits_(~FloatBits(series.dayKey[0])) {}
 
   void Next(int32_t i) {
     Settle();
@@ -46,7 +45,7 @@ class PreviousDaySteps {
   void NextSettled(int32_t i) {
     // Bars of one day mostly repeat their key's bits, which round alike:
     // only a bar whose bits change is rounded and compared.
-    const uint32_t bits = Bits(dayKey_[i]);
+    const uint32_t bits = FloatBits(dayKey_[i]);
     bool newDay = false;
     if (bits != keyBits_) {
       keyBits_ = bits;
@@ -118,12 +117,6 @@ class PreviousDaySteps {
   }
 
  private:
-  static uint32_t Bits(float f) {
-    uint32_t b;
-    memcpy(&b, &f, sizeof b);
-    return b;
-  }
-
   const float* high_;
   const float* low_;
   const float* dayKey_;

@@ -8,16 +8,17 @@
 
 #include "engine/bar_math.h"
 #include "engine/test_models.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
 
-using model::Bars;
+using test::Bar;
+using test::Bars;
 using model::Rng;
-using testing::FloatFromBits;
-using testing::kInf;
-using testing::kNaN;
+using test::FloatFromBits;
+using test::kInf;
+using test::kNaN;
 
 const float kNone = NoPreviousDay;
 const float kUnwritten = -7.0f;
@@ -25,10 +26,10 @@ const float kUnwritten = -7.0f;
 Bars Days(const std::vector<float>& high, const std::vector<float>& low,
           const std::vector<float>& dayKey) {
   Bars bars;
+  bars.Resize(high.size());
   bars.high = high;
   bars.low = low;
   bars.dayKey = dayKey;
-  bars.volume.assign(high.size(), 0.0f);
   return bars;
 }
 
@@ -37,7 +38,7 @@ void Range(const Bars& bars, std::vector<float>* prevHigh,
            std::vector<float>* prevLow) {
   prevHigh->assign(bars.high.size() + 1, kUnwritten);
   prevLow->assign(bars.high.size() + 1, kUnwritten);
-  PreviousDayRange(bars.Series(), prevHigh->data(), prevLow->data());
+  PreviousDayRange(bars.View(), prevHigh->data(), prevLow->data());
   EXPECT_SAME_BITS(prevHigh->back(), kUnwritten);
   EXPECT_SAME_BITS(prevLow->back(), kUnwritten);
   prevHigh->pop_back();
@@ -101,7 +102,7 @@ TEST(PreviousDayRange, CopiesLevelsBitForBit) {
 
 TEST(PreviousDayRange, MissingOutputOrNoBarsWritesNothing) {
   Bars bars = Days({10, 11}, {5, 6}, {1, 2});
-  BarSeries series = bars.Series();
+  BarSeries series = bars.View();
   float high[] = {kUnwritten, kUnwritten};
   float low[] = {kUnwritten, kUnwritten};
   PreviousDayRange(series, nullptr, low);
@@ -144,14 +145,14 @@ TEST(PreviousDayRange, MatchesTheScanAndFillModelOnRandomSeries) {
       if (rng.Percent(3)) key = rng.Percent(50) ? kNaN : -3e9f;
       const float h = price(-1.0f);
       const float l = price(1.0f);
-      bars.Add(0, h, l, 0, 0, 0, key);
+      bars.Add(Bar().High(h).Low(l).Day(key));
     }
     SCOPED_TRACE(::testing::Message() << "series " << series << ", " << n << " bars");
     std::vector<float> prevHigh, prevLow, wantHigh, wantLow;
     Range(bars, &prevHigh, &prevLow);
     model::PreviousDay(bars.high, bars.low, bars.dayKey, &wantHigh, &wantLow);
-    ASSERT_TRUE(::orvik::testing::SameBits(prevHigh, wantHigh));
-    ASSERT_TRUE(::orvik::testing::SameBits(prevLow, wantLow));
+    ASSERT_TRUE(::orvik::test::SameBits(prevHigh, wantHigh));
+    ASSERT_TRUE(::orvik::test::SameBits(prevLow, wantLow));
   }
 }
 

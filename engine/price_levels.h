@@ -11,12 +11,7 @@ namespace orvik {
 // a with its quiet bit set: the NaN an x86 operation passes on for a NaN
 // operand a. Meant for NaN a only.
 inline float Quieted(float a) {
-  uint32_t bits;
-  memcpy(&bits, &a, 4);
-  bits |= 0x00400000u;  // the quiet bit
-  float quiet;
-  memcpy(&quiet, &bits, 4);
-  return quiet;
+  return FloatFromBits(FloatBits(a) | 0x00400000u);  // the quiet bit
 }
 
 // a + b and a - b, and when both are NaN, a's NaN quieted: what the

@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/test_models.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
 
 using model::Rng;
-using testing::FloatFromBits;
-using testing::kInf;
-using testing::kNaN;
+using test::FloatFromBits;
+using test::kInf;
+using test::kNaN;
 
 const float kUnwritten = -7.0f;
 
@@ -116,7 +116,7 @@ TEST(PriceLevels, TwoNaNsGiveTheWrittenOperandsPayload) {
   const float lowNaN = FloatFromBits(0xFFC0BBBBu);
   const float signalingHigh = FloatFromBits(0x7F80AAAAu);
   for (float high : {highNaN, signalingHigh}) {
-    SCOPED_TRACE(testing::DescribeFloat(high));
+    SCOPED_TRACE(test::DescribeFloat(high));
     for (OutputMode mode = kStopLoss; mode <= kS3; ++mode) {
       SCOPED_TRACE(mode);
       const bool fromLow = mode == kMid || mode >= kS1;
@@ -181,10 +181,10 @@ TEST(PriceLevels, MatchTheFormulasWithTheCLibrary) {
           case kS3: want = low[i] - range * 3.0f; break;
           default: break;
         }
-        ASSERT_TRUE(::orvik::testing::SameBits(out[i], want))
-            << "mode " << mode << ", high " << testing::DescribeFloat(high[i])
-            << ", low " << testing::DescribeFloat(low[i]) << ", risk "
-            << testing::DescribeFloat(risk);
+        ASSERT_TRUE(::orvik::test::SameBits(out[i], want))
+            << "mode " << mode << ", high " << test::DescribeFloat(high[i])
+            << ", low " << test::DescribeFloat(low[i]) << ", risk "
+            << test::DescribeFloat(risk);
       }
     }
   }

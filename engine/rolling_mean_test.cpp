@@ -7,15 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/test_models.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
 
 using model::Rng;
-using testing::FloatFromBits;
-using testing::kInf;
-using testing::kNaN;
+using test::FloatFromBits;
+using test::kInf;
+using test::kNaN;
 
 // The NaN that x86 makes of an invalid operation such as inf - inf.
 const float kInvalid = FloatFromBits(0xFFC00000u);
@@ -149,7 +149,7 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
     const std::vector<float> want = model::RollingMean(volume, period);
     std::vector<float> wantPrefix = want;
     for (int32_t i = state.next; i < n; ++i) wantPrefix[i] = -7.0f;
-    ASSERT_TRUE(::orvik::testing::SameBits(fast, wantPrefix));
+    ASSERT_TRUE(::orvik::test::SameBits(fast, wantPrefix));
     // The same in two stretches, the second carried on from the first's
     // state at a cut between groups.
     const int32_t cut = 4 * static_cast<int32_t>(rng.Below(static_cast<uint32_t>(n / 4 + 1)));
@@ -161,11 +161,11 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
         volume.data(), period, limit2, first, n, halves.data() + first.next);
     ASSERT_EQ(second.next, state.next);
     ASSERT_EQ(second.sum, state.sum);
-    ASSERT_TRUE(::orvik::testing::SameBits(halves, wantPrefix)) << "cut at " << cut;
+    ASSERT_TRUE(::orvik::test::SameBits(halves, wantPrefix)) << "cut at " << cut;
     // Carrying on from the returned state gives the rest.
     std::vector<float> whole(volume.size(), -7.0f);
     RollingMeanVolume(volume.data(), n, period, whole.data());
-    ASSERT_TRUE(::orvik::testing::SameBits(whole, want));
+    ASSERT_TRUE(::orvik::test::SameBits(whole, want));
   }
   EXPECT_GT(refusedSeries, 1000);
 }

@@ -8,16 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/test_models.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
 
 using model::Rng;
-using testing::FloatBits;
-using testing::FloatFromBits;
-using testing::kInf;
-using testing::kNaN;
+using test::FloatBits;
+using test::FloatFromBits;
+using test::kInf;
+using test::kNaN;
 
 const float kUnwritten = -7.0f;
 const int32_t kGuard = 0x5EED5EED;
@@ -37,7 +37,7 @@ std::vector<float> Max(const std::vector<float>& values, int32_t window) {
   out.pop_back();
   std::vector<float> own(values.size(), kUnwritten);
   RollingWindowMax(values.data(), n, window, own.data());
-  EXPECT_TRUE(::orvik::testing::SameBits(own, out)) << "own queue differs";
+  EXPECT_TRUE(::orvik::test::SameBits(own, out)) << "own queue differs";
   return out;
 }
 
@@ -143,7 +143,7 @@ TEST(RollingWindowMax, MatchesTheDequeModelOnRandomSeries) {
     SCOPED_TRACE(::testing::Message() << "series " << series << ", " << n
                                       << " values, window " << window);
     const std::vector<float> want = model::RollingMax(values, window);
-    ASSERT_TRUE(::orvik::testing::SameBits(Max(values, window), want));
+    ASSERT_TRUE(::orvik::test::SameBits(Max(values, window), want));
     // The same in stretches of random length, the state carried between
     // them (a NaN first met in a later stretch included).
     std::vector<int32_t> slots(static_cast<size_t>(RollingWindowMaxQueueSlots(n, window)));
@@ -155,7 +155,7 @@ TEST(RollingWindowMax, MatchesTheDequeModelOnRandomSeries) {
       steps.Fill(begin, end, pieces.data() + begin);
       begin = end;
     }
-    ASSERT_TRUE(::orvik::testing::SameBits(pieces, want)) << "in stretches";
+    ASSERT_TRUE(::orvik::test::SameBits(pieces, want)) << "in stretches";
   }
 }
 

@@ -5,35 +5,9 @@
 #include <algorithm>
 #include <deque>
 
+#include "engine/bar_math.h"
+
 namespace orvik::model {
-
-namespace {
-constexpr float kNoPreviousDay = -10000000000.0f;  // the first day's level
-}  // namespace
-
-BarSeries Bars::Series() const {
-  BarSeries s;
-  s.open = open.data();
-  s.high = high.data();
-  s.low = low.data();
-  s.close = close.data();
-  s.volume = volume.data();
-  s.timeOfDay = timeOfDay.data();
-  s.dayKey = dayKey.data();
-  s.barCount = size();
-  return s;
-}
-
-void Bars::Add(float o, float h, float l, float c, float v, float time,
-               float day) {
-  open.push_back(o);
-  high.push_back(h);
-  low.push_back(l);
-  close.push_back(c);
-  volume.push_back(v);
-  timeOfDay.push_back(time);
-  dayKey.push_back(day);
-}
 
 int32_t RoundKey(float v) {
   const float shifted = v < 0.0f ? v - 0.5f : v + 0.5f;
@@ -102,8 +76,8 @@ void PreviousDay(const std::vector<float>& high, const std::vector<float>& low,
   const size_t n = high.size();
   prevHigh->assign(n, 0.0f);
   prevLow->assign(n, 0.0f);
-  float carriedHigh = kNoPreviousDay;
-  float carriedLow = kNoPreviousDay;
+  float carriedHigh = NoPreviousDay;
+  float carriedLow = NoPreviousDay;
   size_t s = 0;
   while (s < n) {
     const int32_t k = RoundKey(dayKey[s]);
@@ -125,7 +99,7 @@ void PreviousDay(const std::vector<float>& high, const std::vector<float>& low,
   }
 }
 
-Run RunModel(const Bars& bars, const EngineParameters& parameters) {
+Run RunModel(const test::Bars& bars, const EngineParameters& parameters) {
   Run run;
   run.averageVolume = RollingMean(bars.volume, parameters.volumePeriod);
   run.volumeBaseline = Baseline(run.averageVolume, bars.timeOfDay, bars.dayKey,
@@ -156,7 +130,7 @@ Run RunModel(const Bars& bars, const EngineParameters& parameters) {
     const float ph = run.prevDayHigh[i];
     const float pl = run.prevDayLow[i];
     const float close = bars.close[i];
-    if (ph == kNoPreviousDay || pl == kNoPreviousDay) {
+    if (ph == NoPreviousDay || pl == NoPreviousDay) {
       f.aboveDayHigh = false;
       f.belowDayLow = false;
     } else {
@@ -186,7 +160,7 @@ float FloorToFloat(float x) {
 
 }  // namespace
 
-bool ModeValue(const Run& run, const Bars& bars,
+bool ModeValue(const Run& run, const test::Bars& bars,
                const EngineParameters& parameters, OutputMode mode, int32_t i,
                float* value) {
   const Flags& f = run.flags[i];

@@ -3,7 +3,7 @@
 // for the rolling maximum, a scan and a fill per day for the previous-day
 // range, one struct of flags per bar for the classification) so that the
 // fast code in engine/ can be compared with it bit for bit on random
-// series. Also: a bar-series holder and a seeded random source for tests.
+// series. Also: a seeded random source for the tests' random series.
 #ifndef ORVIK_ENGINE_TEST_MODELS_H_
 #define ORVIK_ENGINE_TEST_MODELS_H_
 
@@ -13,19 +13,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/bars.h"
 
 namespace orvik::model {
-
-// The seven input arrays of a series, owned; Series() points a BarSeries
-// at them with barCount = size().
-struct Bars {
-  std::vector<float> open, high, low, close, volume, timeOfDay, dayKey;
-
-  int32_t size() const { return static_cast<int32_t>(volume.size()); }
-  BarSeries Series() const;
-  // Appends one bar.
-  void Add(float o, float h, float l, float c, float v, float time, float day);
-};
 
 // Add 0.5 (-0.5 below zero) in single precision, cut toward zero; NaN and
 // results outside int32_t give INT32_MIN. Checked in double, not through
@@ -69,11 +59,11 @@ struct Run {
   std::vector<Flags> flags;
 };
 
-Run RunModel(const Bars& bars, const EngineParameters& parameters);
+Run RunModel(const test::Bars& bars, const EngineParameters& parameters);
 
 // The value mode writes for bar i (price levels through the C library's
 // roundf and floor). False when the mode writes nothing.
-bool ModeValue(const Run& run, const Bars& bars,
+bool ModeValue(const Run& run, const test::Bars& bars,
                const EngineParameters& parameters, OutputMode mode, int32_t i,
                float* value);
 

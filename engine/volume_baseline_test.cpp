@@ -8,16 +8,17 @@
 
 #include "engine/rolling_mean.h"
 #include "engine/test_models.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik {
 namespace {
 
-using model::Bars;
+using test::Bar;
+using test::Bars;
 using model::Rng;
-using testing::FloatFromBits;
-using testing::kInf;
-using testing::kNaN;
+using test::FloatFromBits;
+using test::kInf;
+using test::kNaN;
 
 std::vector<float> Mean(const std::vector<float>& volume, int32_t period) {
   std::vector<float> out(volume.size(), -7.0f);
@@ -29,16 +30,16 @@ std::vector<float> Mean(const std::vector<float>& volume, int32_t period) {
 // Only timeOfDay, dayKey and the bar count matter to the baseline.
 Bars Times(const std::vector<float>& timeOfDay, const std::vector<float>& dayKey) {
   Bars bars;
+  bars.Resize(timeOfDay.size());
   bars.timeOfDay = timeOfDay;
   bars.dayKey = dayKey;
-  bars.volume.assign(timeOfDay.size(), 0.0f);
   return bars;
 }
 
 std::vector<float> Baseline(const Bars& bars, bool anchor,
                             const std::vector<float>& average) {
   std::vector<float> out(average.size(), -7.0f);
-  FillVolumeBaseline(bars.Series(), anchor, average.data(), out.data());
+  FillVolumeBaseline(bars.View(), anchor, average.data(), out.data());
   return out;
 }
 
@@ -113,7 +114,7 @@ TEST(FillVolumeBaseline, WithoutAnchorCopiesTheMeanBitForBit) {
 
 TEST(FillVolumeBaseline, CountZeroWritesNothing) {
   Bars bars = Times({91500}, {1});
-  BarSeries series = bars.Series();
+  BarSeries series = bars.View();
   const float average[] = {5};
   float out[] = {-7.0f};
   for (int32_t count : {0, -3}) {
@@ -147,7 +148,7 @@ TEST(VolumeBaseline, MatchesTheModelOnRandomSeries) {
       if (rng.Percent(15)) day += rng.Percent(80) ? 1.0f : -1.0f;
       float key = day + rng.Pick(kDayJitter);
       if (rng.Percent(3)) key = rng.Percent(50) ? kNaN : 3e9f;
-      bars.Add(0, 0, 0, 0, v, rng.Pick(kTimes), key);
+      bars.Add(Bar().Volume(v).Time(rng.Pick(kTimes)).Day(key));
     }
     const std::vector<int32_t> kPeriods = {1, 2, 3, 5, 50, 0, -5, n - 1, n,
                                            n + 1, INT32_MAX, INT32_MIN};
@@ -157,9 +158,9 @@ TEST(VolumeBaseline, MatchesTheModelOnRandomSeries) {
                                       << " bars, period " << period
                                       << ", anchor " << anchor);
     const std::vector<float> average = Mean(bars.volume, period);
-    ASSERT_TRUE(::orvik::testing::SameBits(
+    ASSERT_TRUE(::orvik::test::SameBits(
         average, model::RollingMean(bars.volume, period)));
-    ASSERT_TRUE(::orvik::testing::SameBits(
+    ASSERT_TRUE(::orvik::test::SameBits(
         Baseline(bars, anchor, average),
         model::Baseline(average, bars.timeOfDay, bars.dayKey, anchor)));
   }

@@ -29,6 +29,7 @@
 #include "fuzz/formula_call_input.h"
 #include "host_emulator/call_contract.h"
 #include "host_emulator/host_emulator.h"
+#include "tests/support/float_bits.h"
 
 using orvik::fuzz::DecodedCall;
 using orvik::host::CallFormula;
@@ -97,8 +98,8 @@ void CheckResult(FormulaFunction fn, const DecodedCall& call, const CallRecord& 
   }
   if (!writable || first.values.empty()) return;
   CallSetup again = call.setup;
-  const uint32_t otherBits = orvik::fuzz::UnusedBits(call.columns, call.prefillBits + 1);
-  memcpy(&again.prefill, &otherBits, sizeof(float));
+  const uint32_t otherBits = orvik::fuzz::UnusedBits(call.series, call.prefillBits + 1);
+  again.prefill = orvik::test::FloatFromBits(otherBits);
   const CallRecord second = CallChecked(fn, call, again);
   if (first.values.size() != second.values.size() ||
       memcmp(first.values.data(), second.values.data(), first.values.size() * sizeof(float)) != 0)

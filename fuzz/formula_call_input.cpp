@@ -1,6 +1,6 @@
 #include "fuzz/formula_call_input.h"
 
-#include <string.h>
+#include "tests/support/float_bits.h"
 
 namespace orvik::fuzz {
 namespace {
@@ -28,17 +28,8 @@ class ByteReader {
   size_t pos_ = 0;
 };
 
-float FromBits(uint32_t bits) {
-  float f;
-  memcpy(&f, &bits, 4);
-  return f;
-}
-
-uint32_t ToBits(float f) {
-  uint32_t b;
-  memcpy(&b, &f, 4);
-  return b;
-}
+using test::FloatBits;
+using test::FloatFromBits;
 
 // Values that sit on an edge somewhere: NaNs, infinities, the ends of the
 // float range, denormals, signed zeros, the edges of int32_t and of exact
@@ -63,8 +54,8 @@ float SpecialValue(ByteReader& in) {
   constexpr size_t kBitCount = sizeof(kBits) / sizeof(kBits[0]);
   constexpr size_t kValueCount = sizeof(kValues) / sizeof(kValues[0]);
   const uint8_t pick = in.Byte();
-  if (pick == 255) return FromBits(in.U32());
-  if (pick < kBitCount) return FromBits(kBits[pick]);
+  if (pick == 255) return FloatFromBits(in.U32());
+  if (pick < kBitCount) return FloatFromBits(kBits[pick]);
   return kValues[(pick - kBitCount) % kValueCount];
 }
 
@@ -99,7 +90,7 @@ float OrdinaryValue(Role role, uint8_t b, float previous) {
 // and from 192 on an edge value. Past the end of the input every bar is
 // ordinary, following a fixed pattern.
 float BarValue(ByteReader& in, Role role, size_t i, const std::vector<float>& column,
-               const std::vector<std::vector<float>>& columns) {
+               const test::Bars& series) {
   const float previous = i > 0 ? column[i - 1] : (role == kDay ? 1.0f : 0.0f);
   const uint8_t b = in.Byte(static_cast<uint8_t>((i * 37u + role * 11u) & 127u));
   if (b < 128) return OrdinaryValue(role, b, previous);
@@ -107,10 +98,8 @@ float BarValue(ByteReader& in, Role role, size_t i, const std::vector<float>& co
     static const float kFactors[] = {1.0f, 8.0f, 5.0f, 4.0f};
     const float factor = kFactors[b & 3];
     const int other = (b >> 2) & 7;  // 0-6: that array at this bar, 7: this one before
-    if (other == 7 || static_cast<size_t>(other) >= columns.size() ||
-        columns[static_cast<size_t>(other)].size() <= i)
-      return previous * factor;
-    return columns[static_cast<size_t>(other)][i] * factor;
+    if (other == 7) return previous * factor;
+    return series.Array(static_cast<size_t>(other))[i] * factor;
   }
   return SpecialValue(in);
 }
@@ -120,7 +109,7 @@ float NumberArgument(ByteReader& in) {
   const uint8_t b = in.Byte();
   if (b < 100) return static_cast<float>(static_cast<int>(b) - 10);
   if (b < 230) return SpecialValue(in);
-  return FromBits(in.U32());
+  return FloatFromBits(in.U32());
 }
 
 // A kind code that is neither Number nor Array, with a payload that must
@@ -175,7 +164,7 @@ uint8_t DecodeAnswers(ByteReader& in, DecodedCall* call) {
 // positions 7 and on are mostly numbers. Every Array record points at
 // `bars` values, or is null; other kinds carry arbitrary payloads.
 void DecodeArguments(ByteReader& in, DecodedCall* call) {
-  std::vector<std::vector<float>>& columns = call->columns;
+  test::Bars& series = call->series;
   call->args.assign(static_cast<size_t>(call->argCount) + 1, FormulaValue{});
   for (int32_t k = 0; k < call->argCount; ++k) {
     const uint8_t kind = in.Byte();
@@ -183,16 +172,16 @@ void DecodeArguments(ByteReader& in, DecodedCall* call) {
     const bool barPosition = k < 7;
     switch (kind % 8) {
       case 0: case 1: case 2: case 3:
-        a = barPosition ? host::ArrayValue(columns[static_cast<size_t>(k)].data())
+        a = barPosition ? host::ArrayValue(series.Array(static_cast<size_t>(k)).data())
                         : host::NumberValue(NumberArgument(in));
         break;
       case 4:
-        a = barPosition ? host::ArrayValue(columns[in.Byte() % 7].data())
+        a = barPosition ? host::ArrayValue(series.Array(in.Byte() % 7).data())
                         : host::NumberValue(NumberArgument(in));
         break;
       case 5:
         a = barPosition ? host::ArrayValue(nullptr)
-                        : host::ArrayValue(columns[in.Byte() % 7].data());
+                        : host::ArrayValue(series.Array(in.Byte() % 7).data());
         break;
       case 6:
         a = barPosition ? host::NumberValue(NumberArgument(in))
@@ -216,25 +205,25 @@ void DecodeCall(const uint8_t* data, size_t size, size_t tableRows, DecodedCall*
   const uint8_t answers = DecodeAnswers(in, call);
   // Sized before the arguments, so that the records can point at them, and
   // filled after them.
-  call->columns.assign(7, std::vector<float>(static_cast<size_t>(call->bars)));
+  call->series.Resize(static_cast<size_t>(call->bars));
   DecodeArguments(in, call);
-  for (size_t r = 0; r < call->columns.size(); ++r) {
-    std::vector<float>& column = call->columns[r];
+  for (size_t r = 0; r < test::Bars::kArrayCount; ++r) {
+    std::vector<float>& column = call->series.Array(r);
     for (size_t i = 0; i < column.size(); ++i)
-      column[i] = BarValue(in, static_cast<Role>(r), i, column, call->columns);
+      column[i] = BarValue(in, static_cast<Role>(r), i, column, call->series);
   }
   call->nullArgs = call->argCount > 0 && (answers & 0x80) != 0;
   // An old result value that no input holds, so that a value left unwritten
   // cannot pass for a written one.
-  call->prefillBits = UnusedBits(call->columns, 0x7FB0D0E5u);
-  call->setup.prefill = FromBits(call->prefillBits);
+  call->prefillBits = UnusedBits(call->series, 0x7FB0D0E5u);
+  call->setup.prefill = FloatFromBits(call->prefillBits);
 }
 
-uint32_t UnusedBits(const std::vector<std::vector<float>>& columns, uint32_t from) {
+uint32_t UnusedBits(const test::Bars& series, uint32_t from) {
   for (uint32_t bits = from;; ++bits) {
     bool used = false;
-    for (const auto& column : columns)
-      for (float v : column) used = used || ToBits(v) == bits;
+    for (size_t k = 0; k < test::Bars::kArrayCount; ++k)
+      for (float v : series.Array(k)) used = used || FloatBits(v) == bits;
     if (!used) return bits;
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_emulator/host_emulator.h"
+#include "tests/support/bars.h"
 
 namespace orvik::fuzz {
 
@@ -20,7 +21,7 @@ constexpr int32_t kMaxBars = 1024;
 
 // Everything one input describes: the host's call-backs, the function, its
 // arguments and bars, and what the host answers during the call. The
-// Array records point into `columns`, so a decoded call stays where it was
+// Array records point into `series`, so a decoded call stays where it was
 // decoded.
 struct DecodedCall {
   DecodedCall() = default;
@@ -33,7 +34,7 @@ struct DecodedCall {
   int32_t argCount = 0;
   int32_t bars = 0;
   CallSetup setup;
-  std::vector<std::vector<float>> columns;  // the seven bar arrays
+  test::Bars series;                        // the seven bar arrays, `bars` long
   std::vector<FormulaValue> args;           // argCount records and one more
   bool nullArgs = false;                    // call with a null argument pointer
   uint32_t prefillBits = 0;                 // the result's old bits, held by no input
@@ -54,8 +55,8 @@ struct DecodedCall {
 // empty one included, describes a whole call. REQUIRES: tableRows > 0.
 void DecodeCall(const uint8_t* data, size_t size, size_t tableRows, DecodedCall* call);
 
-// The first bit pattern from `from` on that no value in `columns` holds.
-uint32_t UnusedBits(const std::vector<std::vector<float>>& columns, uint32_t from);
+// The first bit pattern from `from` on that no value of `series` holds.
+uint32_t UnusedBits(const test::Bars& series, uint32_t from);
 
 }  // namespace orvik::fuzz
 

@@ -1,6 +1,7 @@
 #include "host_emulator/host_emulator.h"
 
 #include "host_emulator/call_contract.h"
+#include "tests/support/float_bits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -47,19 +48,9 @@ FormulaValue ORVIK_CDECL EmulatedAllocateArrayResult(void) {
 
 void ORVIK_CDECL UnusedSlot(void) { ++gUnusedSlotCalls; }
 
-uint32_t Bits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, 4);
-  return b;
-}
-
 constexpr uint32_t kGuardBits = 0x7FA5A5A5u;  // a NaN no engine writes
 
-float GuardValue() {
-  float f;
-  std::memcpy(&f, &kGuardBits, 4);
-  return f;
-}
+float GuardValue() { return test::FloatFromBits(kGuardBits); }
 
 std::string DirectoryOfProgram() {
 #if defined(_WIN32)
@@ -203,7 +194,7 @@ CallRecord CallFormula(FormulaFunction fn, int32_t argCount,
   record.returned = fn(argCount, args);
   tCall = outer;
   for (size_t i = capacity; i < buffer.size(); ++i) {
-    if (Bits(buffer[i]) != kGuardBits) record.guardsIntact = false;
+    if (test::FloatBits(buffer[i]) != kGuardBits) record.guardsIntact = false;
   }
   if (setup.keptResult == nullptr) {
     fresh.resize(capacity);
@@ -231,21 +222,8 @@ FormulaValue ArrayValue(const float* values) {
 FormulaValue KindValue(int32_t kind, uint32_t payloadBits) {
   FormulaValue f{};
   f.kind = kind;
-  std::memcpy(&f.number, &payloadBits, 4);
+  std::memcpy(&f.number, &payloadBits, 4);  // any bits, signalling NaNs included
   return f;
-}
-
-void Bars::Resize(size_t n) {
-  for (auto* v : {&open, &high, &low, &close, &volume, &timeOfDay, &dayKey}) v->resize(n);
-}
-
-std::vector<FormulaValue> Bars::Args(const std::vector<float>& numbers) const {
-  std::vector<FormulaValue> args = {
-      ArrayValue(open.data()),   ArrayValue(high.data()),      ArrayValue(low.data()),
-      ArrayValue(close.data()),  ArrayValue(volume.data()),    ArrayValue(timeOfDay.data()),
-      ArrayValue(dayKey.data())};
-  for (float v : numbers) args.push_back(NumberValue(v));
-  return args;
 }
 
 }  // namespace orvik::host

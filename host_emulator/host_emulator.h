@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plugin/host_records.h"
+#include "tests/support/bars.h"
 
 namespace orvik::host {
 
@@ -115,15 +116,9 @@ FormulaValue NumberValue(float v);
 FormulaValue ArrayValue(const float* values);
 FormulaValue KindValue(int32_t kind, uint32_t payloadBits);
 
-// The seven bar arrays of one series.
-struct Bars {
-  std::vector<float> open, high, low, close, volume, timeOfDay, dayKey;
-  int32_t size() const { return static_cast<int32_t>(open.size()); }
-  void Resize(size_t n);
-  // The seven Array records in argument order, then `numbers` as Number
-  // records at positions 7 and on.
-  std::vector<FormulaValue> Args(const std::vector<float>& numbers = {}) const;
-};
+// The seven bar arrays of one series (tests/support/bars.h), under the name
+// the runner uses.
+using Bars = test::Bars;
 
 }  // namespace orvik::host
 

@@ -9,19 +9,19 @@
 #include <gtest/gtest.h>
 
 #include "host_emulator/host_emulator.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 #include "tests/support/plugin_calls.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
 using Values = std::vector<float>;
 
 // Bars of one day at 10:00:00 (inside the blue window) with the given volumes.
-host::Bars VolumeBars(const std::vector<float>& volumes, float timeOfDay = 100000.0f) {
-  std::vector<BarRow> rows;
-  for (float v : volumes) rows.push_back({1.0f, timeOfDay, 10.0f, 11.0f, 9.0f, 10.0f, v});
-  return MakeBars(rows);
+Bars VolumeBars(const std::vector<float>& volumes, float timeOfDay = 100000.0f) {
+  Bars bars;
+  for (float v : volumes) bars.Add(Bar().Day(1.0f).Time(timeOfDay).Open(10.0f).High(11.0f).Low(9.0f).Close(10.0f).Volume(v));
+  return bars;
 }
 
 struct Case {
@@ -32,7 +32,7 @@ struct Case {
 
 // Calls `function` once per case with the case's value at `position` among
 // the optional records `base` (positions 7 on), all of them passed.
-void ExpectAtPosition(const char* function, const host::Bars& bars, int position,
+void ExpectAtPosition(const char* function, const Bars& bars, int position,
                       std::vector<FormulaValue> base, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -45,7 +45,7 @@ void ExpectAtPosition(const char* function, const host::Bars& bars, int position
 // volumePeriod through the yellow flag, with yellowFactor 1.5: bar 3 needs
 // a period of exactly 3, bar 6 one of 2 to 6, and bar 8 any period but 1.
 TEST(ArgumentDecoding, VolumePeriodIsTheTruncationRaisedToOne) {
-  const host::Bars bars = VolumeBars({1000, 100, 100, 250, 100, 100, 400, 100, 3000});
+  const Bars bars = VolumeBars({1000, 100, 100, 250, 100, 100, 400, 100, 3000});
   const Values one = {0, 0, 0, 0, 0, 0, 0, 0, 0};
   const Values two = {0, 0, 0, 0, 0, 0, 1, 0, 1};
   const Values three = {0, 0, 0, 1, 0, 0, 1, 0, 1};
@@ -79,7 +79,7 @@ TEST(ArgumentDecoding, VolumePeriodIsTheTruncationRaisedToOne) {
 // reach and orangeFactor 0, so that a bar is orange when it is its window's
 // peak: volumes 3, 1, 2, 1, 1.
 TEST(ArgumentDecoding, PeakWindowIsTheTruncationRaisedToOne) {
-  const host::Bars bars = VolumeBars({3, 1, 2, 1, 1});
+  const Bars bars = VolumeBars({3, 1, 2, 1, 1});
   const Values one = {1, 1, 1, 1, 1};
   const Values two = {1, 0, 1, 0, 1};
   const Values three = {1, 0, 0, 0, 0};  // and every longer window
@@ -106,12 +106,12 @@ TEST(ArgumentDecoding, PeakWindowIsTheTruncationRaisedToOne) {
 // blueStartTime and blueEndTime through the blue flag: blueFactor 0 makes
 // every bar blue inside the window, yellow is out of reach.
 TEST(ArgumentDecoding, BlueTimesAreTruncated) {
-  const host::Bars bars = [] {
-    std::vector<BarRow> rows;
+  const Bars bars = [] {
+    Bars rows;
     for (float t : {91459.0f, 91500.0f, 91501.0f, 145959.0f, 150000.0f}) {
-      rows.push_back({1.0f, t, 10.0f, 11.0f, 9.0f, 10.0f, 100.0f});
+      rows.Add(Bar().Day(1.0f).Time(t).Open(10.0f).High(11.0f).Low(9.0f).Close(10.0f).Volume(100.0f));
     }
-    return MakeBars(rows);
+    return rows;
   }();
   const Values standard = {0, 1, 1, 1, 0};
   const Values from91459 = {1, 1, 1, 1, 0};
@@ -179,7 +179,7 @@ TEST(ArgumentDecoding, FactorsPassUnchanged) {
     SCOPED_TRACE(c.name);
     std::vector<float> volumes(9, 100.0f);
     volumes.push_back(c.lastVolume);
-    const host::Bars bars = VolumeBars(volumes);
+    const Bars bars = VolumeBars(volumes);
     EXPECT_SAME_BITS(ValuesOf("RunCoreEngine", bars, Optional(15, {{c.position, Num(c.factor)}})),
                      c.want);
   }
@@ -205,13 +205,13 @@ TEST(ArgumentDecoding, SevenArraysRunWithTheDefaults) {
     want.push_back(c.tier);
     EXPECT_SAME_BITS(ValuesOf("RunCoreEngine", VolumeBars(volumes)), want);
   }
-  const host::Bars bar = VolumeBars({100});  // high 11, low 9: a range of 2
+  const Bars bar = VolumeBars({100});  // high 11, low 9: a range of 2
   EXPECT_SAME_BITS(ValuesOf("GetQuantityArray", bar), Values{500});
 }
 
 // riskAmount through the quantity of one bar with a range of 1.
 TEST(ArgumentDecoding, RiskAmountBelowOrAtZeroIsPositiveZero) {
-  const host::Bars bar = MakeBars({{1.0f, 100000.0f, 100.0f, 101.0f, 100.0f, 100.0f, 10.0f}});
+  const Bars bar{Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.0f).Volume(10.0f)};
   EXPECT_SAME_BITS(ValuesOf("GetQuantityArray", bar, Optional(13)), Values{1000});
   ExpectAtPosition("GetQuantityArray", bar, 14, Optional(14),
                    {
@@ -228,7 +228,7 @@ TEST(ArgumentDecoding, RiskAmountBelowOrAtZeroIsPositiveZero) {
 
 // The risk variant reads position 7 alone.
 TEST(ArgumentDecoding, RiskVariantTakesPositionSevenOnly) {
-  const host::Bars bar = MakeBars({{1.0f, 100000.0f, 100.0f, 101.0f, 100.0f, 100.0f, 10.0f}});
+  const Bars bar{Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.0f).Volume(10.0f)};
   struct RiskCase {
     const char* name;
     std::vector<FormulaValue> optional;
@@ -260,15 +260,15 @@ TEST(ArgumentDecoding, RiskVariantTakesPositionSevenOnly) {
 // opening window, and another at 10:01:00, outside it. volumePeriod 2 and
 // yellowFactor 1.5 make a bar yellow at more than three times the one
 // before it.
-host::Bars OpeningFixture() {
-  return MakeBars({
-      {1.0f, 100000.0f, 9.5f, 10.0f, 9.0f, 9.5f, 100.0f},
-      {1.0f, 110000.0f, 9.5f, 10.0f, 9.0f, 9.5f, 100.0f},
-      {2.0f, 91400.0f, 9.5f, 10.0f, 9.0f, 9.5f, 100.0f},
-      {2.0f, 91500.0f, 10.0f, 11.5f, 10.0f, 11.0f, 1000.0f},
-      {2.0f, 100000.0f, 10.0f, 10.0f, 9.5f, 10.0f, 100.0f},
-      {2.0f, 100100.0f, 10.0f, 11.5f, 10.0f, 11.0f, 1000.0f},
-  });
+Bars OpeningFixture() {
+  return Bars{
+      Bar().Day(1.0f).Time(100000.0f).Open(9.5f).High(10.0f).Low(9.0f).Close(9.5f).Volume(100.0f),
+      Bar().Day(1.0f).Time(110000.0f).Open(9.5f).High(10.0f).Low(9.0f).Close(9.5f).Volume(100.0f),
+      Bar().Day(2.0f).Time(91400.0f).Open(9.5f).High(10.0f).Low(9.0f).Close(9.5f).Volume(100.0f),
+      Bar().Day(2.0f).Time(91500.0f).Open(10.0f).High(11.5f).Low(10.0f).Close(11.0f).Volume(1000.0f),
+      Bar().Day(2.0f).Time(100000.0f).Open(10.0f).High(10.0f).Low(9.5f).Close(10.0f).Volume(100.0f),
+      Bar().Day(2.0f).Time(100100.0f).Open(10.0f).High(11.5f).Low(10.0f).Close(11.0f).Volume(1000.0f),
+  };
 }
 const Values kAnyTime = {0, 0, 0, 1, 0, 1};
 const Values kOpeningOnly = {0, 0, 0, 1, 0, 0};
@@ -281,7 +281,7 @@ std::vector<FormulaValue> OpeningArgs(int lastPosition, FormulaValue openingOnly
 }
 
 TEST(ArgumentDecoding, OpeningOnlyIsOffOnlyForZero) {
-  const host::Bars bars = OpeningFixture();
+  const Bars bars = OpeningFixture();
   EXPECT_SAME_BITS(ValuesOf("GetSignalArray", bars, Optional(8, {{7, Num(2)}, {8, Num(1.5f)}})),
                    kAnyTime);
   ExpectAtPosition("GetSignalArray", bars, 15, OpeningArgs(15, Num(0)),
@@ -300,7 +300,7 @@ TEST(ArgumentDecoding, OpeningOnlyIsOffOnlyForZero) {
 }
 
 TEST(ArgumentDecoding, ScannerIgnoresPositionFifteen) {
-  const host::Bars bars = OpeningFixture();
+  const Bars bars = OpeningFixture();
   EXPECT_SAME_BITS(ValuesOf("GetScanSignalArray", bars, Optional(8, {{7, Num(2)}, {8, Num(1.5f)}})),
                    kOpeningOnly);
   ExpectAtPosition("GetScanSignalArray", bars, 15, OpeningArgs(15, Num(0)),
@@ -313,7 +313,7 @@ TEST(ArgumentDecoding, ScannerIgnoresPositionFifteen) {
 
 // Only positions below the argument count count, and none past 15.
 TEST(ArgumentDecoding, ArgumentCountLimitsThePositionsRead) {
-  const host::Bars bars = OpeningFixture();
+  const Bars bars = OpeningFixture();
   std::vector<FormulaValue> args = ArgsOf(bars, OpeningArgs(19, Num(1)));
   args[16] = Num(kNaN);
   args[17] = Num(-1);
@@ -335,7 +335,7 @@ TEST(ArgumentDecoding, ArgumentCountLimitsThePositionsRead) {
 // Each position stands by itself: a record that is no Number at 8 leaves
 // yellowFactor at 8 and the Number at 9 still counts.
 TEST(ArgumentDecoding, NoNumberAtOnePositionLeavesTheOthers) {
-  const host::Bars bars = OpeningFixture();
+  const Bars bars = OpeningFixture();
   for (const FormulaValue& misfit : {host::ArrayValue(bars.volume.data()), OtherKind(3)}) {
     SCOPED_TRACE(misfit.kind);
     // blueFactor 1.2 and period 2: blue at more than 1.5 times the bar before.
@@ -346,4 +346,4 @@ TEST(ArgumentDecoding, NoNumberAtOnePositionLeavesTheOthers) {
 }
 
 }  // namespace
-}  // namespace orvik::testing
+}  // namespace orvik::test

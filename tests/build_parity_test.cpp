@@ -13,12 +13,12 @@
 
 #include "engine/engine.h"
 #include "host_emulator/host_emulator.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 #include "tests/support/edge_series.h"
 #include "tests/support/function_list.h"
 #include "tests/support/plugin_calls.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
 constexpr uint32_t kCases = 2000;
@@ -78,7 +78,7 @@ EngineParameters ReferenceParameters(Variant variant, int32_t argCount,
 // run when the seven arrays bind.
 std::vector<float> Reference(const EdgeCall& call, const std::vector<FormulaValue>& args,
                              const FunctionSpec& f) {
-  const host::Bars& b = call.bars;
+  const Bars& b = call.bars;
   std::vector<float> out(b.open.size(), 0.0f);
   if (call.argCount < 7) return out;
   BarSeries series;
@@ -127,4 +127,4 @@ TEST(BuildParity, LibraryMatchesTheEngineOnEdgeCalls) {
 }
 
 }  // namespace
-}  // namespace orvik::testing
+}  // namespace orvik::test

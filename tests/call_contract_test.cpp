@@ -11,7 +11,7 @@
 #include "host_emulator/call_contract.h"
 #include "host_emulator/host_emulator.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
 using host::CallRecord;
@@ -84,7 +84,7 @@ TEST(CallContract, NamesTheFirstBrokenRule) {
       {"counts three times", CountsThreeTimes, "QueryBarCount was called 3 times"},
       {"calls an unused slot", CallsAnUnusedSlot, "never-called call-back slot"},
   };
-  host::Bars bars;
+  test::Bars bars;
   bars.Resize(3);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -122,4 +122,4 @@ TEST(CallContract, SameRecordIgnoresBytesNobodyWrote) {
 }
 
 }  // namespace
-}  // namespace orvik::testing
+}  // namespace orvik::test

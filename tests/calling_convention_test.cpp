@@ -11,10 +11,10 @@
 
 #include "host_emulator/host_emulator.h"
 #include "plugin/host_records.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 #include "tests/support/plugin_calls.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
 #if defined(_WIN32) && defined(__i386__)
@@ -69,7 +69,7 @@ TEST(CallingConvention, FormulaValueComesBackInEdxEax) {
   ASSERT_EQ(fresh.library().SetSiteInterface(&services), 1);
   const FormulaFunction r1 = fresh.Find("GetR1Array");
   ASSERT_NE(r1, nullptr);
-  const host::Bars bar = MakeBars({{1.0f, 100000.0f, 100.0f, 101.0f, 100.0f, 100.5f, 10.0f}});
+  const Bars bar{Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.5f).Volume(10.0f)};
   const std::vector<FormulaValue> args = ArgsOf(bar);
 
   gResult[0] = 12345.0f;
@@ -129,4 +129,4 @@ TEST(CallingConvention, FormulaValueComesBackInEdxEax) {
 #endif
 
 }  // namespace
-}  // namespace orvik::testing
+}  // namespace orvik::test

@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bar_math.h"
 #include "host_emulator/host_emulator.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 #include "tests/support/function_list.h"
 #include "tests/support/plugin_calls.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
 // volumePeriod 2, yellowFactor 1.5, blueFactor 1.2, orangeFactor 1.1 and
@@ -39,29 +40,29 @@ namespace {
 //  11   3   100000   95    95     93    94     1e6    yellow, C = prior low: no breakout
 //
 // Day 1 spans 98 to 103, day 2 94 to 106.
-host::Bars ThreeDays() {
+Bars ThreeDays() {
   const float d1 = 240102.0f, d2 = 240103.0f, d3 = 240104.0f;
-  return MakeBars({
-      {d1, 91500, 100, 101, 99, 100, 100},
-      {d1, 91600, 100, 102, 99.5f, 101, 400},
-      {d1, 100000, 101, 103, 100, 102, 200},
-      {d1, 150000, 102, 102, 98, 99, 500},
-      {d2, 91500, 104, 106, 103, 105, 2000},
-      {d2, 91700, 105, 105, 96, 97, 1000},
-      {d2, 120000, 98, 99, 95, 96, 2500},
-      {d2, 143000, 96, 97, 94, 95, 9000},
-      {d3, 91500, 100, 100, 99, 100, 9000},
-      {d3, 91800, 107, 108, 106, 107, 40000},
-      {d3, 91900, 93, 93.5f, 92, 92.5f, 200000},
-      {d3, 100000, 95, 95, 93, 94, 1000000},
-  });
+  return Bars{
+      Bar().Day(d1).Time(91500).Open(100).High(101).Low(99).Close(100).Volume(100),
+      Bar().Day(d1).Time(91600).Open(100).High(102).Low(99.5f).Close(101).Volume(400),
+      Bar().Day(d1).Time(100000).Open(101).High(103).Low(100).Close(102).Volume(200),
+      Bar().Day(d1).Time(150000).Open(102).High(102).Low(98).Close(99).Volume(500),
+      Bar().Day(d2).Time(91500).Open(104).High(106).Low(103).Close(105).Volume(2000),
+      Bar().Day(d2).Time(91700).Open(105).High(105).Low(96).Close(97).Volume(1000),
+      Bar().Day(d2).Time(120000).Open(98).High(99).Low(95).Close(96).Volume(2500),
+      Bar().Day(d2).Time(143000).Open(96).High(97).Low(94).Close(95).Volume(9000),
+      Bar().Day(d3).Time(91500).Open(100).High(100).Low(99).Close(100).Volume(9000),
+      Bar().Day(d3).Time(91800).Open(107).High(108).Low(106).Close(107).Volume(40000),
+      Bar().Day(d3).Time(91900).Open(93).High(93.5f).Low(92).Close(92.5f).Volume(200000),
+      Bar().Day(d3).Time(100000).Open(95).High(95).Low(93).Close(94).Volume(1000000),
+  };
 }
 
 using Values = std::vector<float>;
 
 std::map<std::string, Values> Expected() {
   const float n = 11119017, y = 10344945, b = 7457838, o = 15885656;
-  const float none = -1e10f;
+  const float none = NoPreviousDay;
   const Values quantity = {50, 40, 33, 25, 33, 11, 25, 33, 100, 50, 66, 50};
   return {
       {"RunCoreEngine", {0, 3, 0, 1, 3, 0, 2, 3, 0, 3, 3, 3}},
@@ -94,7 +95,7 @@ std::map<std::string, Values> Expected() {
 }
 
 TEST(EndToEnd, EveryFunctionOnThreeDays) {
-  const host::Bars bars = ThreeDays();
+  const Bars bars = ThreeDays();
   const std::vector<FormulaValue> chart = Optional(
       15, {{7, Num(2)}, {8, Num(1.5f)}, {9, Num(1.2f)}, {13, Num(1.1f)}, {14, Num(100)}});
   const std::map<std::string, Values> expected = Expected();
@@ -111,4 +112,4 @@ TEST(EndToEnd, EveryFunctionOnThreeDays) {
 }
 
 }  // namespace
-}  // namespace orvik::testing
+}  // namespace orvik::test

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "host_emulator/host_emulator.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 #include "tests/support/function_list.h"
 #include "tests/support/plugin_calls.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
 using host::CallRecord;
@@ -22,7 +22,7 @@ using host::MakeHostServices;
 using host::ServiceSlots;
 
 // One bar whose R1 level is 102: shows whether a formula call ran.
-host::Bars OneBar() { return MakeBars({{1.0f, 100000.0f, 100.0f, 101.0f, 100.0f, 100.5f, 10.0f}}); }
+Bars OneBar() { return Bars{Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.5f).Volume(10.0f)}; }
 
 CallSetup OneBarSetup() {
   CallSetup setup;
@@ -106,7 +106,7 @@ TEST(GetFunctionTable, NullReturnsZero) {
 TEST(FreshLibrary, FormulaCallsBeforeSetSiteInterfaceCallNothing) {
   FreshPlugin fresh;
   ASSERT_TRUE(fresh.ok()) << fresh.error();
-  const host::Bars bars = OneBar();
+  const Bars bars = OneBar();
   const std::vector<FormulaValue> args = ArgsOf(bars, Optional(15));
   for (const FunctionSpec& f : kFunctions) {
     SCOPED_TRACE(f.name);
@@ -126,7 +126,7 @@ TEST(FreshLibrary, InitAndReleaseReturnOneInAnyOrderAndChangeNothing) {
   host::PluginLibrary& lib = fresh.library();
   const FormulaFunction r1 = fresh.Find("GetR1Array");
   ASSERT_NE(r1, nullptr);
-  const host::Bars bars = OneBar();
+  const Bars bars = OneBar();
   const std::vector<FormulaValue> args = ArgsOf(bars);
 
   EXPECT_EQ(lib.Release(), 1);  // before SetSiteInterface, Release first
@@ -153,7 +153,7 @@ TEST(FreshLibrary, NullSiteInterfaceKeepsTheCopy) {
   host::PluginLibrary& lib = fresh.library();
   const FormulaFunction r1 = fresh.Find("GetR1Array");
   ASSERT_NE(r1, nullptr);
-  const host::Bars bars = OneBar();
+  const Bars bars = OneBar();
   const std::vector<FormulaValue> args = ArgsOf(bars);
 
   EXPECT_EQ(lib.SetSiteInterface(nullptr), 0);
@@ -170,7 +170,7 @@ TEST(FreshLibrary, NullSiteInterfaceKeepsTheCopy) {
 }
 
 TEST(FreshLibrary, SiteInterfaceIsCopiedWhateverItsSizeWord) {
-  const host::Bars bars = OneBar();
+  const Bars bars = OneBar();
   const std::vector<FormulaValue> args = ArgsOf(bars);
   for (int32_t sizeWord : {8, 0, -1, 4, 1 << 20}) {
     SCOPED_TRACE("size word " + std::to_string(sizeWord));
@@ -196,7 +196,7 @@ TEST(FreshLibrary, SecondSiteInterfaceReplacesTheWholeCopy) {
   host::PluginLibrary& lib = fresh.library();
   const FormulaFunction r1 = fresh.Find("GetR1Array");
   ASSERT_NE(r1, nullptr);
-  const host::Bars bars = OneBar();
+  const Bars bars = OneBar();
   const std::vector<FormulaValue> args = ArgsOf(bars);
   const HostServices full = MakeHostServices(ServiceSlots());
 
@@ -233,10 +233,10 @@ TEST(FreshLibrary, UnusedSlotsAreNeverCalled) {
   const int trapsBefore = host::UnusedSlotCalls();
   const HostServices services = MakeHostServices(ServiceSlots());  // traps in every other slot
   ASSERT_EQ(fresh.library().SetSiteInterface(&services), 1);
-  const host::Bars bars = MakeBars({
-      {1.0f, 91500.0f, 10.0f, 11.0f, 9.0f, 10.5f, 100.0f},
-      {2.0f, 91500.0f, 10.0f, 12.0f, 9.0f, 11.5f, 5000.0f},
-  });
+  const Bars bars{
+      Bar().Day(1.0f).Time(91500.0f).Open(10.0f).High(11.0f).Low(9.0f).Close(10.5f).Volume(100.0f),
+      Bar().Day(2.0f).Time(91500.0f).Open(10.0f).High(12.0f).Low(9.0f).Close(11.5f).Volume(5000.0f),
+  };
   const std::vector<FormulaValue> args = ArgsOf(bars, Optional(15));
   CallSetup setup;
   setup.barCount = 2;
@@ -251,4 +251,4 @@ TEST(FreshLibrary, UnusedSlotsAreNeverCalled) {
 }
 
 }  // namespace
-}  // namespace orvik::testing
+}  // namespace orvik::test

@@ -8,22 +8,22 @@
 #include <gtest/gtest.h>
 
 #include "host_emulator/host_emulator.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 #include "tests/support/function_list.h"
 #include "tests/support/plugin_calls.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
 using host::CallRecord;
 using host::CallSetup;
 
-host::Bars ThreeBars() {
-  return MakeBars({
-      {1.0f, 100000.0f, 100.0f, 101.0f, 100.0f, 100.5f, 100.0f},
-      {1.0f, 100100.0f, 100.0f, 102.0f, 99.0f, 101.0f, 120.0f},
-      {2.0f, 100000.0f, 101.0f, 104.0f, 100.0f, 103.0f, 900.0f},
-  });
+Bars ThreeBars() {
+  return Bars{
+      Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.5f).Volume(100.0f),
+      Bar().Day(1.0f).Time(100100.0f).Open(100.0f).High(102.0f).Low(99.0f).Close(101.0f).Volume(120.0f),
+      Bar().Day(2.0f).Time(100000.0f).Open(101.0f).High(104.0f).Low(100.0f).Close(103.0f).Volume(900.0f),
+  };
 }
 
 CallSetup WithBars(int32_t barCount, int64_t capacity = -1) {
@@ -40,7 +40,7 @@ struct BindCase {
   bool nullArgs = false;
 };
 
-std::vector<BindCase> CasesThatDoNotBind(const host::Bars& bars) {
+std::vector<BindCase> CasesThatDoNotBind(const Bars& bars) {
   const std::vector<FormulaValue> good = ArgsOf(bars, Optional(15));
   std::vector<BindCase> cases;
   cases.push_back({"six arrays", good, 6});
@@ -65,7 +65,7 @@ std::vector<BindCase> CasesThatDoNotBind(const host::Bars& bars) {
 }
 
 TEST(FormulaCall, ArgumentsThatDoNotBindLeaveTheResultCleared) {
-  const host::Bars bars = ThreeBars();
+  const Bars bars = ThreeBars();
   for (const BindCase& c : CasesThatDoNotBind(bars)) {
     for (const FunctionSpec& f : kFunctions) {
       SCOPED_TRACE(c.name + ", " + f.name);
@@ -79,8 +79,24 @@ TEST(FormulaCall, ArgumentsThatDoNotBindLeaveTheResultCleared) {
   }
 }
 
+// The clear goes sixteen values at a time, then four, then one: bar counts
+// on and beside those steps clear exactly the reported bars.
+TEST(FormulaCall, ClearsExactlyTheReportedBars) {
+  Bars bars;
+  bars.Resize(67);
+  const std::vector<FormulaValue> args = ArgsOf(bars);
+  for (int32_t n : {1, 2, 4, 5, 7, 15, 16, 17, 19, 20, 31, 32, 35, 67}) {
+    SCOPED_TRACE(n);
+    // Six arrays do not bind, so the values stay as the clear left them.
+    const CallRecord r = CallNamed("RunCoreEngine", 6, args.data(), WithBars(n, n + 5));
+    std::vector<float> want(static_cast<size_t>(n), 0.0f);
+    want.insert(want.end(), 5, 12345.0f);
+    EXPECT_SAME_BITS(r.values, want);
+  }
+}
+
 TEST(FormulaCall, WritesTheReportedBarsOnly) {
-  const host::Bars bars = ThreeBars();
+  const Bars bars = ThreeBars();
   const std::vector<FormulaValue> args = ArgsOf(bars);
   // Two of the three bars, in a result with room for four.
   const CallRecord r = CallNamed("GetR1Array", 7, args.data(), WithBars(2, 4));
@@ -90,7 +106,7 @@ TEST(FormulaCall, WritesTheReportedBarsOnly) {
 }
 
 TEST(FormulaCall, BarCountOfZeroOrLessLeavesTheResultAsAllocated) {
-  const host::Bars bars = ThreeBars();
+  const Bars bars = ThreeBars();
   const std::vector<FormulaValue> args = ArgsOf(bars, Optional(15));
   for (int32_t barCount : {0, -1, INT32_MIN}) {
     for (const FunctionSpec& f : kFunctions) {
@@ -103,7 +119,7 @@ TEST(FormulaCall, BarCountOfZeroOrLessLeavesTheResultAsAllocated) {
 }
 
 TEST(FormulaCall, ResultThatIsNoArrayComesBackUntouched) {
-  const host::Bars bars = ThreeBars();
+  const Bars bars = ThreeBars();
   const std::vector<FormulaValue> args = ArgsOf(bars, Optional(15));
   struct Answer {
     const char* name;
@@ -133,7 +149,7 @@ TEST(FormulaCall, EmptyAllocateSlotGivesTheAllZeroRecord) {
   std::string error;
   host::PluginLibrary* lib = SharedPlugin(&error);
   ASSERT_NE(lib, nullptr) << error;
-  const host::Bars bars = ThreeBars();
+  const Bars bars = ThreeBars();
   const std::vector<FormulaValue> args = ArgsOf(bars, Optional(15));
   for (bool withCount : {true, false}) {
     host::ServiceSlots slots;
@@ -154,4 +170,4 @@ TEST(FormulaCall, EmptyAllocateSlotGivesTheAllZeroRecord) {
 }
 
 }  // namespace
-}  // namespace orvik::testing
+}  // namespace orvik::test

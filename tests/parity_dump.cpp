@@ -15,13 +15,14 @@
 
 #include "host_emulator/host_emulator.h"
 #include "tests/support/edge_series.h"
+#include "tests/support/float_bits.h"
 
 namespace {
 
 using orvik::host::CallRecord;
 using orvik::host::CallSetup;
 using orvik::host::PluginLibrary;
-using namespace orvik::testing;
+using namespace orvik::test;
 
 CallRecord Call(FormulaFunction fn, const EdgeCall& call) {
   const std::vector<FormulaValue> args = call.Args();
@@ -91,8 +92,7 @@ int main(int argc, char** argv) {
     printf("returned kind %d, host record %d, guards intact %d\n", r.returned.kind,
            r.ReturnedHostRecord() ? 1 : 0, r.guardsIntact ? 1 : 0);
     for (size_t i = 0; i < r.values.size(); ++i) {
-      uint32_t bits;
-      memcpy(&bits, &r.values[i], 4);
+      const uint32_t bits = FloatBits(r.values[i]);
       printf("bar %u 0x%08" PRIX32 " %.9g\n", static_cast<unsigned>(i), bits,
              static_cast<double>(r.values[i]));
     }

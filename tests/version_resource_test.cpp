@@ -14,7 +14,7 @@
 #include <windows.h>
 #endif
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
 #if defined(_WIN32)
@@ -77,4 +77,4 @@ TEST(VersionResource, MatchesTheDescriptor) {
 #endif
 
 }  // namespace
-}  // namespace orvik::testing
+}  // namespace orvik::test

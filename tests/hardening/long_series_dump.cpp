@@ -31,12 +31,12 @@ namespace {
 using orvik::host::CallFormula;
 using orvik::host::CallRecord;
 using orvik::host::CallSetup;
-using orvik::testing::HashBytes;
-using orvik::testing::SplitMix64;
+using orvik::test::HashBytes;
+using orvik::test::SplitMix64;
 
 constexpr int32_t kBarsPerDay = 375;
 
-void Fill(orvik::host::Bars& bars) {
+void Fill(orvik::test::Bars& bars) {
   SplitMix64 random(0x10A6u);
   const size_t n = bars.open.size();
   int64_t cents = 1000000;  // the price in hundredths, a random walk
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
   // The inputs and one result array that the host keeps across the calls:
   // 32 bytes a bar, all that the process holds besides the library's own.
-  orvik::host::Bars bars;
+  orvik::test::Bars bars;
   std::vector<float> result;
   try {
     bars.Resize(static_cast<size_t>(n));

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/bar_math.h"
 #include "host_emulator/host_emulator.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -134,7 +135,7 @@ int CallUnderCap(FormulaFunction fn, const Case& c, bool roomForStorage) {
         if (!r.ReturnedHostRecord() || !r.guardsIntact) return kNotHostRecord;
         // Seven zero arrays are one day of bars: a run that can write gives
         // NoPreviousDay on every bar, one that cannot leaves the cleared zeros.
-        const float want = roomForStorage ? -1e10f : 0.0f;
+        const float want = roomForStorage ? orvik::NoPreviousDay : 0.0f;
         for (float v : r.values) {
           if (memcmp(&v, &want, sizeof(v)) != 0) return roomForStorage ? kNotWritten : kNotAllZero;
         }

@@ -4,7 +4,6 @@
 // same call gave. Built with ThreadSanitizer (scripts/test-tsan) this also
 // shows that the calls share no data they write.
 #include <stdint.h>
-#include <string.h>
 
 #include <atomic>
 #include <cmath>
@@ -16,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "host_emulator/host_emulator.h"
+#include "tests/support/same_bits.h"
 
 namespace {
 
-using orvik::host::Bars;
+using orvik::test::Bars;
+using orvik::test::SameBits;
 using orvik::host::CallFormula;
 using orvik::host::CallRecord;
 using orvik::host::CallSetup;
@@ -63,10 +64,6 @@ Bars MakeSeries(uint32_t seed) {
 std::vector<float> Tuning(int t) {
   return {static_cast<float>(5 + 3 * t), 6.0f, 3.5f, 91500.0f, 150000.0f,
           static_cast<float>(2 + t), 3.0f, 500.0f + 100.0f * static_cast<float>(t), 0.0f};
-}
-
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 struct ThreadOutcome {
@@ -138,9 +135,8 @@ TEST(Threads, EightThreadsMatchOneThread) {
     EXPECT_EQ(o.badRecords, 0);
     const Bars& now = series[static_cast<size_t>(t)];
     const Bars& before = seriesBefore[static_cast<size_t>(t)];
-    for (auto column : {&Bars::open, &Bars::high, &Bars::low, &Bars::close, &Bars::volume,
-                        &Bars::timeOfDay, &Bars::dayKey})
-      EXPECT_TRUE(SameBits(now.*column, before.*column)) << "an input array changed";
+    for (size_t k = 0; k < Bars::kArrayCount; ++k)
+      EXPECT_TRUE(SameBits(now.Array(k), before.Array(k))) << "an input array changed";
   }
   EXPECT_EQ(orvik::host::UnusedSlotCalls(), 0);
 }

@@ -1,30 +1,20 @@
 #include "tests/support/edge_series.h"
 
-#include <string.h>
+#include "host_emulator/host_emulator.h"
+#include "tests/support/float_bits.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
-float Bits(uint32_t b) {
-  float f;
-  memcpy(&f, &b, 4);
-  return f;
-}
-uint32_t BitsOf(float f) {
-  uint32_t b;
-  memcpy(&b, &f, 4);
-  return b;
-}
-
-const float kNaN = Bits(0x7FC00000u);
-const float kInf = Bits(0x7F800000u);
+const float kNaN = FloatFromBits(0x7FC00000u);
+const float kInf = FloatFromBits(0x7F800000u);
 
 // The neighbour of f one unit in the last place up (+1) or down (-1) in
 // magnitude; left alone for zero, NaN and infinities.
 float Nudge(float f, int direction) {
-  const uint32_t b = BitsOf(f);
+  const uint32_t b = FloatBits(f);
   if ((b & 0x7FFFFFFFu) == 0 || (b & 0x7F800000u) == 0x7F800000u) return f;
-  return Bits(direction > 0 ? b + 1 : b - 1);
+  return FloatFromBits(direction > 0 ? b + 1 : b - 1);
 }
 
 // Values that sit on the decoding bounds of each optional position.
@@ -56,7 +46,7 @@ const float kPriceBases[] = {100.0f, 0.01f, 12345.5f, 1e-3f, 1e6f, 2.5f};
 const float kTicks[] = {0.25f, 0.01f, 1.0f, 0.5f};
 
 float PoolValue(SplitMix64& rng, int position) {
-  if (rng.Percent(3)) return Bits(static_cast<uint32_t>(rng.Next()));  // any bits
+  if (rng.Percent(3)) return FloatFromBits(static_cast<uint32_t>(rng.Next()));  // any bits
   if (rng.Percent(12)) {  // a value meant for another position
     position = 7 + static_cast<int>(rng.Below(9));
   }
@@ -83,7 +73,7 @@ float PoolValue(SplitMix64& rng, int position) {
 
 EdgeArgument OptionalArgument(SplitMix64& rng, int position) {
   const uint32_t r = rng.Below(100);
-  if (r < 72) return {kValueNumber, BitsOf(PoolValue(rng, position))};
+  if (r < 72) return {kValueNumber, FloatBits(PoolValue(rng, position))};
   if (r < 80) return {kValueArray, 0};
   const int32_t kinds[] = {0, 3, -1, 0x7FFFFFFF, 1000};
   return {rng.Pick(kinds), static_cast<uint32_t>(rng.Next())};
@@ -118,7 +108,7 @@ float DayKey(SplitMix64& rng, int style, int day) {
   }
 }
 
-void FillBars(SplitMix64& rng, host::Bars& bars) {
+void FillBars(SplitMix64& rng, Bars& bars) {
   const uint32_t sizeDraw = rng.Below(100);
   const size_t n = sizeDraw < 5    ? 1
                    : sizeDraw < 60 ? 2 + rng.Below(39)
@@ -232,14 +222,6 @@ void FillBars(SplitMix64& rng, host::Bars& bars) {
 
 }  // namespace
 
-uint64_t SplitMix64::Next() {
-  state_ += 0x9E3779B97F4A7C15ull;
-  uint64_t z = state_;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
 std::vector<FormulaValue> EdgeCall::Args() const {
   std::vector<FormulaValue> args = bars.Args();
   for (const EdgeArgument& a : optional) {
@@ -276,10 +258,9 @@ uint64_t HashBytes(const void* data, size_t size, uint64_t hash) {
 
 uint64_t HashEdgeCall(const EdgeCall& call) {
   uint64_t h = kFnvOffset;
-  const host::Bars& b = call.bars;
-  for (const std::vector<float>* v :
-       {&b.open, &b.high, &b.low, &b.close, &b.volume, &b.timeOfDay, &b.dayKey}) {
-    h = HashBytes(v->data(), v->size() * sizeof(float), h);
+  const Bars& b = call.bars;
+  for (size_t k = 0; k < Bars::kArrayCount; ++k) {
+    h = HashBytes(b.Array(k).data(), b.Array(k).size() * sizeof(float), h);
   }
   for (const EdgeArgument& a : call.optional) {
     h = HashBytes(&a.kind, sizeof(a.kind), h);
@@ -288,4 +269,4 @@ uint64_t HashEdgeCall(const EdgeCall& call) {
   return HashBytes(&call.argCount, sizeof(call.argCount), h);
 }
 
-}  // namespace orvik::testing
+}  // namespace orvik::test

@@ -1,12 +1,11 @@
-// Seeded bar series and optional argument lists aimed at the edges of the
-// rules: volumes on exact multiples of a flat baseline, times on the window
-// bounds and their halves, fractional, negative and NaN day keys, NaN and
-// infinite prices and volumes, high below low, and optional arguments of
-// every kind with values on the decoding bounds. The same seed and index
-// give the same bits on every build: the generator is its own (splitmix64),
-// draws are integer arithmetic, and floats come only from constants, exact
-// conversions and single IEEE operations, never from a library
-// distribution.
+// Seeded formula calls that sit on the boundaries where a value changes:
+// volumes on exact multiples of a flat baseline, times on the window bounds
+// and their halves, fractional, negative and NaN day keys, NaN and infinite
+// prices and volumes, high below low, and optional arguments of every kind
+// with values on the decoding bounds. The same seed and index give the same
+// bits on every build: the generator is SplitMix64, draws are integer
+// arithmetic, and floats come only from constants, exact conversions and
+// single IEEE operations, never from a library distribution.
 #ifndef ORVIK_TESTS_SUPPORT_EDGE_SERIES_H_
 #define ORVIK_TESTS_SUPPORT_EDGE_SERIES_H_
 
@@ -15,27 +14,11 @@
 
 #include <vector>
 
-#include "host_emulator/host_emulator.h"
 #include "plugin/host_records.h"
+#include "tests/support/bars.h"
+#include "tests/support/split_mix64.h"
 
-namespace orvik::testing {
-
-class SplitMix64 {
- public:
-  explicit SplitMix64(uint64_t seed) : state_(seed) {}
-  uint64_t Next();
-  // A draw from 0 to n - 1. REQUIRES: n > 0.
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
-  // True in about `percent` of 100 draws.
-  bool Percent(uint32_t percent) { return Below(100) < percent; }
-  template <typename T, size_t N>
-  const T& Pick(const T (&items)[N]) {
-    return items[Below(static_cast<uint32_t>(N))];
-  }
-
- private:
-  uint64_t state_;
-};
+namespace orvik::test {
 
 // One generated optional argument: a Number (bits: the float's bits), an
 // Array (refers to the call's volume array), or a record of another kind
@@ -49,7 +32,7 @@ struct EdgeArgument {
 // positions 7 to 19, and the argument count, mostly 7 to 20, sometimes
 // below 7.
 struct EdgeCall {
-  host::Bars bars;
+  Bars bars;
   std::vector<EdgeArgument> optional;  // positions 7 to 19
   int32_t argCount = 7;
 
@@ -70,6 +53,6 @@ uint64_t HashBytes(const void* data, size_t size, uint64_t hash = kFnvOffset);
 // records (an Array by its kind alone) and the argument count.
 uint64_t HashEdgeCall(const EdgeCall& call);
 
-}  // namespace orvik::testing
+}  // namespace orvik::test
 
 #endif  // ORVIK_TESTS_SUPPORT_EDGE_SERIES_H_

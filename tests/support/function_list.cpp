@@ -1,6 +1,6 @@
 #include "tests/support/function_list.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 
 const FunctionSpec kFunctions[kFunctionCount] = {
     {"RunCoreEngine", Variant::kChart, 0, 0},
@@ -38,4 +38,4 @@ const FunctionSpec* FindFunctionSpec(const std::string& name) {
   return nullptr;
 }
 
-}  // namespace orvik::testing
+}  // namespace orvik::test

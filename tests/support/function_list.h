@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace orvik::testing {
+namespace orvik::test {
 
 enum class Variant { kChart, kScanner, kRisk };
 
@@ -26,6 +26,6 @@ extern const FunctionSpec kFunctions[kFunctionCount];
 // The entry of that name, or null.
 const FunctionSpec* FindFunctionSpec(const std::string& name);
 
-}  // namespace orvik::testing
+}  // namespace orvik::test
 
 #endif  // ORVIK_TESTS_SUPPORT_FUNCTION_LIST_H_

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace orvik::testing {
+namespace orvik::test {
 namespace {
 
 unsigned long ProcessId() {
@@ -84,21 +84,6 @@ FormulaFunction FreshPlugin::Find(const std::string& name) const {
   return library_ ? library_->Find(name) : nullptr;
 }
 
-host::Bars MakeBars(const std::vector<BarRow>& rows) {
-  host::Bars bars;
-  bars.Resize(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    bars.dayKey[i] = rows[i].dayKey;
-    bars.timeOfDay[i] = rows[i].timeOfDay;
-    bars.open[i] = rows[i].open;
-    bars.high[i] = rows[i].high;
-    bars.low[i] = rows[i].low;
-    bars.close[i] = rows[i].close;
-    bars.volume[i] = rows[i].volume;
-  }
-  return bars;
-}
-
 FormulaValue Num(float v) { return host::NumberValue(v); }
 
 FormulaValue OtherKind(int32_t kind) {
@@ -120,7 +105,7 @@ std::vector<FormulaValue> Optional(int lastPosition, std::initializer_list<At> c
   return records;
 }
 
-std::vector<FormulaValue> ArgsOf(const host::Bars& bars,
+std::vector<FormulaValue> ArgsOf(const Bars& bars,
                                  const std::vector<FormulaValue>& optional) {
   std::vector<FormulaValue> args = bars.Args();
   args.insert(args.end(), optional.begin(), optional.end());
@@ -159,16 +144,16 @@ host::CallRecord CallNamed(const std::string& name, int32_t argCount,
   return CheckedCall(fn, argCount, args, setup);
 }
 
-host::CallRecord CallNamed(const std::string& name, const host::Bars& bars,
+host::CallRecord CallNamed(const std::string& name, const Bars& bars,
                            const std::vector<FormulaValue>& args) {
   host::CallSetup setup;
   setup.barCount = bars.size();
   return CallNamed(name, static_cast<int32_t>(args.size()), args.data(), setup);
 }
 
-std::vector<float> ValuesOf(const std::string& name, const host::Bars& bars,
+std::vector<float> ValuesOf(const std::string& name, const Bars& bars,
                             const std::vector<FormulaValue>& optional) {
   return CallNamed(name, bars, ArgsOf(bars, optional)).values;
 }
 
-}  // namespace orvik::testing
+}  // namespace orvik::test

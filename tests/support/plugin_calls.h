@@ -1,7 +1,7 @@
 // Calling the plug-in library as the host does, for the tests: the library
-// loaded once per process or as a private fresh copy, bar series written as
-// rows, argument lists, and a call wrapper that checks on every formula
-// call what must hold whatever the arguments.
+// loaded once per process or as a private fresh copy, argument lists, and a
+// call wrapper that checks on every formula call what must hold whatever the
+// arguments.
 #ifndef ORVIK_TESTS_SUPPORT_PLUGIN_CALLS_H_
 #define ORVIK_TESTS_SUPPORT_PLUGIN_CALLS_H_
 
@@ -14,8 +14,9 @@
 
 #include "host_emulator/host_emulator.h"
 #include "plugin/host_records.h"
+#include "tests/support/bars.h"
 
-namespace orvik::testing {
+namespace orvik::test {
 
 // The library built beside the test program, loaded on first use and kept
 // for the whole process. Every load of that path shares this one module and
@@ -46,14 +47,6 @@ class FreshPlugin {
   std::string error_;
 };
 
-// One bar, in the order a chart lists it.
-struct BarRow {
-  float dayKey;
-  float timeOfDay;  // HHMMSS
-  float open, high, low, close, volume;
-};
-host::Bars MakeBars(const std::vector<BarRow>& rows);
-
 // A Number record.
 FormulaValue Num(float v);
 // A record of another kind: neither a number nor an array.
@@ -70,7 +63,7 @@ struct At {
 std::vector<FormulaValue> Optional(int lastPosition, std::initializer_list<At> changes = {});
 
 // The seven bar arrays followed by the optional records.
-std::vector<FormulaValue> ArgsOf(const host::Bars& bars,
+std::vector<FormulaValue> ArgsOf(const Bars& bars,
                                  const std::vector<FormulaValue>& optional = {});
 
 // Calls fn through host::CallFormula with a snapshot taken before, and
@@ -89,12 +82,12 @@ host::CallRecord CallNamed(const std::string& name, int32_t argCount,
                            const FormulaValue* args, const host::CallSetup& setup);
 // The same with argCount args.size() and barCount (and result capacity)
 // the number of bars.
-host::CallRecord CallNamed(const std::string& name, const host::Bars& bars,
+host::CallRecord CallNamed(const std::string& name, const Bars& bars,
                            const std::vector<FormulaValue>& args);
 // The values of CallNamed(name, bars, ArgsOf(bars, optional)).
-std::vector<float> ValuesOf(const std::string& name, const host::Bars& bars,
+std::vector<float> ValuesOf(const std::string& name, const Bars& bars,
                             const std::vector<FormulaValue>& optional = {});
 
-}  // namespace orvik::testing
+}  // namespace orvik::test
 
 #endif  // ORVIK_TESTS_SUPPORT_PLUGIN_CALLS_H_

@@ -1,8 +1,8 @@
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 #include <cstdio>
 
-namespace orvik::testing {
+namespace orvik::test {
 
 std::string DescribeFloat(float f) {
   char text[64];
@@ -32,4 +32,4 @@ std::string DescribeFloat(float f) {
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace orvik::testing
+}  // namespace orvik::test
