@@ -101,6 +101,16 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   AddReadOptions(chartCommand, &chart.read, true);
   AddLibraryOption(chartCommand, &chart.library);
 
+  ExplainOptions explain;
+  CLI::App* explainCommand = app.add_subcommand(
+      "explain", "show the inputs behind one bar's tiers and signals, and check them");
+  explainCommand->add_option("BARS.csv", explain.input, "bar file")->required();
+  explainCommand->add_option("--at", explain.at, "the bar, \"YYYY-MM-DD HH:MM[:SS]\"")
+      ->required();
+  AddArgOption(explainCommand, &explain.arguments);
+  AddReadOptions(explainCommand, &explain.read, true);
+  AddLibraryOption(explainCommand, &explain.library);
+
   ScanOptions scan;
   CLI::App* scanCommand = app.add_subcommand(
       "scan", "scanner signals of the last day of many files, in parallel");
@@ -132,6 +142,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
     if (*runCommand) CommandRun(run, out, err);
     if (*tableCommand) CommandTable(table, out, err);
     if (*chartCommand) CommandChart(chart, out, err);
+    if (*explainCommand) return CommandExplain(explain, out, err);
     if (*scanCommand) {
       scan.progress = errIsTerminal;
       return CommandScan(scan, out, err);

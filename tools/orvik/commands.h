@@ -56,6 +56,21 @@ struct ChartOptions {
 };
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err);
 
+// `orvik explain`: for the bar stamped `at` ("YYYY-MM-DD HH:MM[:SS]"), the
+// inputs and the engine's intermediate values behind its tiers and signals
+// in the chart and the scanner variant, each rule's outcome, and the values
+// the loaded library returned. Returns 1 after the report when the library
+// returned other tiers, signals or previous-day levels than the ones
+// explained, else 0. A bad --at or no bar at that time: CommandError.
+struct ExplainOptions {
+  std::string library;
+  std::string input;
+  std::string at;
+  std::vector<std::string> arguments;
+  ReadOptions read;
+};
+int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostream& err);
+
 // `orvik scan`: the scanner signals of the last day of each series (a file,
 // or each symbol of a file with a symbol column). Bad files are reported on
 // err and the scan goes on; returns 1 when any file failed, else 0. A
