@@ -96,6 +96,10 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   chartCommand->add_option("-o,--output", chart.output, "output SVG")->required();
   chartCommand->add_option("--days", chart.days, "number of days shown (default 2)")
       ->check(CLI::PositiveNumber);
+  chartCommand->add_option("--from", chart.from,
+                           "first day shown, YYYY-MM-DD (then --days is not used)");
+  chartCommand->add_option("--to", chart.to,
+                           "last day shown, YYYY-MM-DD (default: the file's last day)");
   chartCommand->add_flag("--levels", chart.levels, "also draw R1-R3 and S1-S3");
   AddArgOption(chartCommand, &chart.arguments);
   AddReadOptions(chartCommand, &chart.read, true);

@@ -44,12 +44,17 @@ struct TableOptions {
 };
 void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& err);
 
-// `orvik chart`: an SVG chart of the last days.
+// `orvik chart`: an SVG chart of the last days, or of the days from `from`
+// to `to` (YYYY-MM-DD, either may be empty: the file's first or last day;
+// with `to` alone, the `days` days up to it). A bad date, or no bar in the
+// window: CommandError.
 struct ChartOptions {
   std::string library;
   std::string input;
   std::string output;
   int64_t days = 2;
+  std::string from;
+  std::string to;
   bool levels = false;
   std::vector<std::string> arguments;
   ReadOptions read;

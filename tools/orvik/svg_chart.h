@@ -30,10 +30,6 @@ struct ChartData {
   std::vector<std::vector<float>> levels;  // R1, R2, R3, S1, S2, S3, or empty
 };
 
-// The colour a host paints for a colour number read as 0x00BBGGRR, as
-// "#RRGGBB"; numbers that are not whole values 0 to 0xFFFFFF give "#000000".
-std::string HostColor(float colorNumber);
-
 // The SVG document. REQUIRES: bars, and every non-empty array covering the
 // window; count > 0.
 std::string RenderSvgChart(const ChartData& data);

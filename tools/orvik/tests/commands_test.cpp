@@ -193,8 +193,9 @@ TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
     for (size_t at = svg.find(s); at != std::string::npos; at = svg.find(s, at + 1)) ++n;
     return n;
   };
-  // Two yellow volume bars in 0x00BBGGRR 0x9DD9F1, four without tier, besides the legend.
-  EXPECT_EQ(count("fill=\"#F1D99D\"/>"), 2u + 1u);
+  // Two yellow volume bars in 0x00BBGGRR 0x9DD9F1 (outlined), four without tier, besides
+  // the legend.
+  EXPECT_EQ(count("fill=\"#F1D99D\" stroke=\"#7a6a3a\""), 2u + 1u);
   EXPECT_EQ(count("fill=\"#A9A9A9\"/>"), 4u + 1u);
   EXPECT_EQ(count("Z\" fill=\"#1a7f37\"/>"), 1u + 1u);  // the BUY triangle
   EXPECT_EQ(count("Z\" fill=\"#cf222e\"/>"), 1u + 1u);  // the SELL triangle
