@@ -66,8 +66,13 @@ class Chart {
   double Y(float price) const { return Y(static_cast<double>(price)); }
   double VolumeY(float v) const { return VolumeY(static_cast<double>(v)); }
   size_t End() const { return slots_.size(); }
+  // The volume a slot's bar stands for: the mean per bar of the group, so
+  // that a day's shorter last group is not drawn short.
+  static double BarVolume(const ChartSlot& s, int tier) {
+    return s.volume[tier] / static_cast<double>(s.last - s.first + 1);
+  }
   static double TotalVolume(const ChartSlot& s) {
-    return s.volume[0] + s.volume[1] + s.volume[2] + s.volume[3];
+    return BarVolume(s, 0) + BarVolume(s, 1) + BarVolume(s, 2) + BarVolume(s, 3);
   }
 
   void Include(float v) {
@@ -266,8 +271,8 @@ class Chart {
     }
   }
 
-  // The volume bars in the colours the host paints, a group's volume
-  // stacked by tier (no tier at the bottom, yellow on top). Tier parts are
+  // The volume bars in the colours the host paints, a group's volume per
+  // bar stacked by tier (no tier at the bottom, yellow on top). Tier parts are
   // drawn after the grey ones, outlined, and at least 2.5 pixels wide and 2
   // high, so that they stand out on long windows.
   void Volume() {
@@ -279,7 +284,7 @@ class Chart {
         const ChartSlot& s = slots_[k];
         double bottom = base;
         for (int t = 0; t < 4; ++t) {
-          const double v = s.volume[t];
+          const double v = BarVolume(s, t);
           if (!(v > 0)) continue;
           const bool tier = t != kNoTier;
           double height = base - VolumeY(v);
