@@ -107,9 +107,11 @@ int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostrea
   for (const auto* checks : {&chartChecks, &scannerChecks}) {
     for (const LibraryCheck& c : *checks) same = same && Agrees(c);
   }
+  same = same && DisagreementsWithEngine(chartVerdict, chartValues.flags).empty() &&
+         DisagreementsWithEngine(scannerVerdict, scannerValues.flags).empty();
   if (!same) {
-    err << "orvik: the loaded library returned other tiers or signals than the ones explained "
-           "(MISMATCH lines above): the library and the runner's engine differ\n";
+    err << "orvik: the tiers and signals explained above are not the ones the loaded library "
+           "returned or the engine's own classification gives (see the MISMATCH lines)\n";
     return 1;
   }
   return 0;

@@ -127,6 +127,10 @@ std::string DescribeVariant(const std::string& title, const BarFile& bars, size_
                                         " where the rules above give " + F(c.explained));
     }
   }
+  for (const std::string& name : DisagreementsWithEngine(verdict, values.flags)) {
+    mismatches += Row("MISMATCH", "the engine's own classification (ClassifyBar) gives " + name +
+                                      (verdict.Holds(name) ? " no" : " yes"));
+  }
   s += Row("library", library + (mismatches.empty() ? ": as explained" : ""));
   return s + mismatches;
 }

@@ -35,8 +35,9 @@ bool Agrees(const LibraryCheck& check);
 
 // One variant's section: its parameters, mean, baseline (with its anchor),
 // thresholds, the rules, the tier and signal, and the library's values
-// against the explained ones. Adds "MISMATCH" lines for each check whose
-// values differ. REQUIRES: at < bars.size().
+// against the explained ones. Adds a "MISMATCH" line for each check whose
+// values differ and for each rule whose outcome differs from the engine's
+// own classification (values.flags). REQUIRES: at < bars.size().
 std::string DescribeVariant(const std::string& title, const BarFile& bars, size_t at,
                             const EngineParameters& parameters, const EngineValues& values,
                             const BarVerdict& verdict, const std::vector<std::string>& ruleNames,

@@ -1,5 +1,7 @@
 #include "tools/orvik/explain_rules.h"
 
+#include <utility>
+
 #include "engine/bar_math.h"
 #include "tools/orvik/number_format.h"
 
@@ -21,6 +23,21 @@ bool BarVerdict::Holds(const std::string& name) const {
     if (r.name == name) return r.holds;
   }
   return false;
+}
+
+std::vector<std::string> DisagreementsWithEngine(const BarVerdict& verdict, const BarFlags& f) {
+  const std::pair<const char*, bool> engine[] = {
+      {"yellow", f.yellow},         {"blue", f.blue},
+      {"orange", f.orange},         {"aboveDayHigh", f.aboveDayHigh},
+      {"belowDayLow", f.belowDayLow}, {"ptBlue", f.ptBlue},
+      {"signalsAllowed", f.signalsAllowed}, {"buy", f.buy},
+      {"sell", f.sell},             {"scanBuy", f.scanBuy},
+      {"scanSell", f.scanSell}};
+  std::vector<std::string> names;
+  for (const auto& [name, holds] : engine) {
+    if (verdict.Holds(name) != holds) names.push_back(name);
+  }
+  return names;
 }
 
 BarVerdict ApplyRules(const EngineParameters& p, const BarFacts& bar, const EngineValues& values) {

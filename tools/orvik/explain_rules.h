@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/classification.h"
 #include "engine/engine.h"
 #include "tools/orvik/explain_values.h"
 
@@ -40,6 +41,11 @@ struct BarVerdict {
   float yellowThreshold = 0, blueThreshold = 0, orangeThreshold = 0;
   float previousYellowThreshold = 0;
 };
+
+// The names of the rules whose outcome differs from the engine's own
+// classification of the bar (none when the words above and the engine
+// agree).
+std::vector<std::string> DisagreementsWithEngine(const BarVerdict& verdict, const BarFlags& flags);
 
 BarVerdict ApplyRules(const EngineParameters& parameters, const BarFacts& bar,
                       const EngineValues& values);

@@ -87,6 +87,14 @@ EngineValues ComputeEngineValues(const BarFile& bars, const EngineParameters& pa
   v.prevDayHigh = prevHigh[at];
   v.prevDayLow = prevLow[at];
   v.previousBaseline = baseline[at > 0 ? at - 1 : 0];
+  WorkingArrays arrays;  // whole-series arrays, as ClassifyBar takes them
+  arrays.averageVolume = mean.data();
+  arrays.volumeBaseline = baseline.data();
+  arrays.volumePeak = peak.data();
+  arrays.prevDayHigh = prevHigh.data();
+  arrays.prevDayLow = prevLow.data();
+  arrays.blockBars = n;
+  v.flags = ClassifyBar(series, parameters, arrays, static_cast<int32_t>(at));
   return v;
 }
 

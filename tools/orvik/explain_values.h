@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "engine/classification.h"
 #include "engine/engine.h"
 #include "tools/orvik/bar_csv.h"
 #include "tools/orvik/function_catalog.h"
@@ -37,12 +38,15 @@ struct EngineValues {
   // With anchorBaseline: the bar that took the anchor in force at `at`, or
   // -1 before the series' first anchor. Without it: -1.
   int64_t anchorBar = -1;
+  // The engine's own classification of the bar from these values
+  // (ClassifyBar), against which the explained rules are checked.
+  BarFlags flags;
 };
 
 // Runs the engine's stages over the whole of bars: RollingMeanVolume,
 // FillVolumeBaseline (the anchored fill one bar at a time, to see which bar
-// takes the anchor), RollingWindowMax and PreviousDayRange, and returns
-// bar at's values. REQUIRES: at < bars.size(). Cost: linear in the bars,
+// takes the anchor), RollingWindowMax and PreviousDayRange, classifies bar
+// at with ClassifyBar, and returns its values. REQUIRES: at < bars.size(). Cost: linear in the bars,
 // five float arrays of them.
 EngineValues ComputeEngineValues(const BarFile& bars, const EngineParameters& parameters,
                                  size_t at);

@@ -127,6 +127,14 @@ TEST(ExplainReport, ShowsEachDisagreementWithTheLibrary) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("GetSignalArray returned"), std::string::npos);
+
+  values.flags.yellow = true;  // the engine's classification, against no rule that holds
+  const std::string engine =
+      DescribeVariant("chart", bars, 0, p, values, BarVerdict(), {}, {});
+  EXPECT_NE(engine.find("MISMATCH        the engine's own classification (ClassifyBar) gives "
+                        "yellow yes\n"),
+            std::string::npos)
+      << engine;
 }
 
 }  // namespace
