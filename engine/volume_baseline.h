@@ -27,6 +27,13 @@ class AnchoredBaseline {
   void Fill(const BarSeries& series, int32_t begin, int32_t end,
             const float* mean, float* baseline) noexcept;
 
+  // Where the fill stands after the bars so far: the anchor in force (0.0
+  // before the first) and the rounded day key at which it was taken (-1
+  // before the first). The day changes exactly on the bar that takes a new
+  // anchor, so a caller that fills one bar at a time can tell that bar.
+  float anchor() const { return anchor_; }
+  int32_t anchoredDay() const { return anchoredDay_; }
+
  private:
   float anchor_ = 0.0f;
   int32_t anchoredDay_ = -1;  // the day key at which the anchor was taken

@@ -112,13 +112,28 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   CLI::App* chartCommand = app.add_subcommand("chart", "draw the last days as an SVG chart");
   chartCommand->add_option("BARS.csv", chart.input, "bar file (- for standard input)")
       ->required();
-  chartCommand->add_option("-o,--output", chart.output, "output SVG")->required();
+  chartCommand->add_option("-o,--output", chart.output, "output SVG (- for standard output)")
+      ->required();
   chartCommand->add_option("--days", chart.days, "number of days shown (default 2)")
       ->check(WholeNumber(1, INT64_MAX));
+  chartCommand->add_option("--from", chart.from,
+                           "first day shown, YYYY-MM-DD (then --days is not used)");
+  chartCommand->add_option("--to", chart.to,
+                           "last day shown, YYYY-MM-DD (default: the file's last day)");
   chartCommand->add_flag("--levels", chart.levels, "also draw R1-R3 and S1-S3");
   AddArgOption(chartCommand, &chart.arguments);
   AddReadOptions(chartCommand, &chart.read, true);
   AddLibraryOption(chartCommand, &chart.library);
+
+  ExplainOptions explain;
+  CLI::App* explainCommand = app.add_subcommand(
+      "explain", "show the inputs behind one bar's tiers and signals, and check them");
+  explainCommand->add_option("BARS.csv", explain.input, "bar file")->required();
+  explainCommand->add_option("--at", explain.at, "the bar, \"YYYY-MM-DD HH:MM[:SS]\"")
+      ->required();
+  AddArgOption(explainCommand, &explain.arguments);
+  AddReadOptions(explainCommand, &explain.read, true);
+  AddLibraryOption(explainCommand, &explain.library);
 
   ScanOptions scan;
   std::string scanFormat = "table";
@@ -161,6 +176,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       CommandTable(table, out, err);
     }
     if (*chartCommand) CommandChart(chart, out, err);
+    if (*explainCommand) status = CommandExplain(explain, out, err);
     if (*scanCommand) {
       scan.progress = errIsTerminal;
       scan.format = FormatOf(scanFormat);

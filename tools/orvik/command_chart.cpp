@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "tools/orvik/command_error.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/date_time.h"
 #include "tools/orvik/evaluation.h"
@@ -7,6 +8,46 @@
 #include "tools/orvik/svg_chart.h"
 
 namespace orvik::cli {
+namespace {
+
+int32_t DateOption(const char* name, const std::string& text) {
+  int32_t date = 0;
+  const char* why = "";
+  if (!ParseDate(text, &date, &why)) throw UsageError(std::string(name) + " \"" + text + "\" " + why);
+  return date;
+}
+
+// The bars first to end - 1 that the chart shows.
+struct Window {
+  size_t first = 0, end = 0;
+};
+
+Window FindWindow(const BarFile& bars, const ChartOptions& options) {
+  const int32_t to = options.to.empty() ? bars.date.back() : DateOption("--to", options.to);
+  Window w;
+  w.end = bars.size();
+  while (w.end > 0 && bars.date[w.end - 1] > to) --w.end;
+  if (!options.from.empty()) {
+    const int32_t from = DateOption("--from", options.from);
+    if (!options.to.empty() && from > to) throw UsageError("--from " + options.from + " is after --to " + FormatDate(to));
+    w.first = w.end;
+    while (w.first > 0 && bars.date[w.first - 1] >= from) --w.first;
+  } else if (w.end > 0) {
+    w.first = w.end - 1;
+    int64_t days = 1;
+    while (w.first > 0) {
+      if (bars.date[w.first - 1] != bars.date[w.first] && ++days > options.days) break;
+      --w.first;
+    }
+  }
+  if (w.first == w.end) {
+    throw CommandError("no bar of " + options.input + " lies in the days asked for (its bars run from " +
+                       FormatDate(bars.date.front()) + " to " + FormatDate(bars.date.back()) + ")");
+  }
+  return w;
+}
+
+}  // namespace
 
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err) {
   const ArgumentValues arguments = ParseArguments(options.arguments);
@@ -19,20 +60,17 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
   for (const std::string& name : names) session.Find(name);
   const BarFile bars = LoadBars(options.input, options.read);
   PrintNotes(BarNotes(bars, arguments, options.input), err);
+  PrintNotes(ArgumentNotes(arguments, names), err);
   // The functions run over the whole file, so that the previous days and
   // the volume baseline behind the window are what they are.
   const Evaluation e = Evaluate(session, bars, names, arguments);
 
   ChartData d;
   d.bars = &bars;
-  size_t first = bars.size() - 1;
-  int64_t days = 1;
-  while (first > 0) {
-    if (bars.date[first - 1] != bars.date[first] && ++days > options.days) break;
-    --first;
-  }
-  d.first = first;
-  d.count = bars.size() - first;
+  const Window w = FindWindow(bars, options);
+  const size_t first = w.first;
+  d.first = w.first;
+  d.count = w.end - w.first;
   d.color = e.Of("GetColorArray");
   d.signal = e.Of("GetSignalArray");
   d.scanSignal = e.Of("GetScanSignalArray");
@@ -41,14 +79,18 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
   if (options.levels) {
     for (const std::string& name : levelNames) d.levels.push_back(e.Of(name));
   }
-  const int32_t firstDate = bars.date[first], lastDate = bars.date.back();
+  const int32_t firstDate = bars.date[first], lastDate = bars.date[w.end - 1];
   d.title = options.input + ": " + FormatDate(firstDate) +
             (firstDate != lastDate ? " to " + FormatDate(lastDate) : std::string()) + ", " +
             std::to_string(d.count) + " bars";
+  if (options.output == "-") {  // the SVG itself on standard output
+    out << RenderSvgChart(d);
+    return;
+  }
   WriteFileAtomically(options.output, RenderSvgChart(d));
   out << "wrote " << options.output << " (" << d.count << " bars from "
       << FormatDate(firstDate) << " " << FormatTime(bars.time[first]) << " to "
-      << FormatDate(lastDate) << " " << FormatTime(bars.time.back()) << ")\n";
+      << FormatDate(lastDate) << " " << FormatTime(bars.time[w.end - 1]) << ")\n";
 }
 
 }  // namespace orvik::cli

@@ -27,7 +27,11 @@ const std::map<std::string, std::string> kExamples = {
     {"table", "  orvik table bars.csv --last 20\n"
               "  orvik table bars.csv --events --arg yellowFactor=4\n"
               "  orvik table bars.csv --format csv > table.csv\n"},
-    {"chart", "  orvik chart bars.csv -o chart.svg --days 5 --levels\n"},
+    {"chart", "  orvik chart bars.csv -o chart.svg --days 5 --levels\n"
+              "  orvik chart bars.csv -o chart.svg --from 2024-01-01 --to 2024-03-29\n"
+              "  orvik chart bars.csv -o - --days 1 > chart.svg\n"},
+    {"explain", "  orvik explain bars.csv --at \"2024-01-02 09:16\"\n"
+                "  orvik explain bars.csv --at \"2024-01-02 09:16:00\" --arg yellowFactor=4\n"},
     {"scan", "  orvik scan data/ --jobs 8\n"
              "  orvik scan data/ --recursive --date 2024-01-02 --arg riskAmount=5000\n"
              "  orvik scan a.csv b.csv.gz --format jsonl > hits.jsonl\n"},

@@ -51,17 +51,37 @@ struct TableOptions {
 };
 void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& err);
 
-// `orvik chart`: an SVG chart of the last days.
+// `orvik chart`: an SVG chart of the last days, or of the days from `from`
+// to `to` (YYYY-MM-DD, either may be empty: the file's first or last day;
+// with `to` alone, the `days` days up to it). A bad date, or no bar in the
+// window: CommandError.
 struct ChartOptions {
   std::string library;
   std::string input;
   std::string output;
   int64_t days = 2;
+  std::string from;
+  std::string to;
   bool levels = false;
   std::vector<std::string> arguments;
   ReadOptions read;
 };
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err);
+
+// `orvik explain`: for the bar stamped `at` ("YYYY-MM-DD HH:MM[:SS]"), the
+// inputs and the engine's intermediate values behind its tiers and signals
+// in the chart and the scanner variant, each rule's outcome, and the values
+// the loaded library returned. Returns 1 after the report when the library
+// returned other tiers, signals or previous-day levels than the ones
+// explained, else 0. A bad --at or no bar at that time: CommandError.
+struct ExplainOptions {
+  std::string library;
+  std::string input;
+  std::string at;
+  std::vector<std::string> arguments;
+  ReadOptions read;
+};
+int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostream& err);
 
 // `orvik scan`: the scanner signals of the last day (or of `date`) of each
 // series (a file, or each symbol of a file with a symbol column), each with

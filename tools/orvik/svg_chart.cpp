@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "tools/orvik/chart_axis.h"
+#include "tools/orvik/chart_legend.h"
+#include "tools/orvik/chart_slots.h"
 #include "tools/orvik/date_time.h"
 #include "tools/orvik/number_format.h"
 
@@ -12,28 +14,21 @@ namespace orvik::cli {
 namespace {
 
 constexpr float kNoPreviousDay = -1e10f;
-constexpr float kNoTierColor = 11119017.0f;  // 0xA9A9A9, grey
 
 // Canvas layout, in pixels.
-constexpr double kLeft = 12, kRight = 72, kTop = 56, kPriceHeight = 430, kGap = 26;
+constexpr double kLeft = kChartLeft, kRight = 72, kTop = 56, kPriceHeight = 430, kGap = 26;
 constexpr double kVolumeHeight = 130, kBottom = 44;
-
-const char* const kUp = "#1b9e77";
-const char* const kDown = "#d95f02";
-const char* const kBuy = "#1a7f37";
-const char* const kSell = "#cf222e";
-const char* const kHighLine = "#2b59c3";
-const char* const kLowLine = "#8e44ad";
-const char* const kLevelColors[6] = {"#7fbf7f", "#3f9f3f", "#1f7f1f",
-                                     "#f4a582", "#e0603f", "#b2182b"};
-
-std::string Num(double v) { return FormatFixed(v, 1); }
+// The widest plot, and the narrowest candle of a window drawn in groups.
+constexpr double kMaxPlotWidth = 2400, kMinCandle = 3;
 
 class Chart {
  public:
-  explicit Chart(const ChartData& d) : d_(d), b_(d.bars->bars) {
-    const double count = static_cast<double>(d.count);
-    plotWidth_ = std::max(900.0, std::min(count * 3.0, 2400.0));
+  explicit Chart(const ChartData& d)
+      : d_(d),
+        groupBars_(GroupBars(d, static_cast<size_t>(kMaxPlotWidth / kMinCandle))),
+        slots_(MakeSlots(d, groupBars_)) {
+    const double count = static_cast<double>(slots_.size());
+    plotWidth_ = std::max(900.0, std::min(count * 3.0, kMaxPlotWidth));
     step_ = plotWidth_ / count;
     width_ = kLeft + plotWidth_ + kRight;
     volumeTop_ = kTop + kPriceHeight + kGap;
@@ -46,22 +41,23 @@ class Chart {
            "\" height=\"" + Num(height_) + "\" viewBox=\"0 0 " + Num(width_) + " " +
            Num(height_) + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
     out_ += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    Title();
+    out_ += ChartLegend(d_.title, !d_.levels.empty());
     Grid();
     DaysAndTimes();
     if (!d_.levels.empty()) Levels();
-    PreviousDay(d_.prevDayHigh, kHighLine);
-    PreviousDay(d_.prevDayLow, kLowLine);
+    PreviousDay(true, kHighLine);
+    PreviousDay(false, kLowLine);
     Candles();
     Markers();
     Volume();
-    VolumeLegend();
+    out_ += VolumeLegend(volumeTop_ - 9, groupBars_);
     out_ += "</svg>\n";
     return out_;
   }
 
  private:
-  double X(size_t i) const { return kLeft + (static_cast<double>(i - d_.first) + 0.5) * step_; }
+  // The centre of slot k.
+  double X(size_t k) const { return kLeft + (static_cast<double>(k) + 0.5) * step_; }
   double Y(double price) const { return kTop + (high_ - price) / (high_ - low_) * kPriceHeight; }
   double VolumeY(double v) const {
     return volumeTop_ + kVolumeHeight - v / maxVolume_ * kVolumeHeight;
@@ -69,7 +65,15 @@ class Chart {
   // Bar values are floats; the drawing is done in double.
   double Y(float price) const { return Y(static_cast<double>(price)); }
   double VolumeY(float v) const { return VolumeY(static_cast<double>(v)); }
-  size_t End() const { return d_.first + d_.count; }
+  size_t End() const { return slots_.size(); }
+  // The volume a slot's bar stands for: the mean per bar of the group, so
+  // that a day's shorter last group is not drawn short.
+  static double BarVolume(const ChartSlot& s, int tier) {
+    return s.volume[tier] / static_cast<double>(s.last - s.first + 1);
+  }
+  static double TotalVolume(const ChartSlot& s) {
+    return BarVolume(s, 0) + BarVolume(s, 1) + BarVolume(s, 2) + BarVolume(s, 3);
+  }
 
   void Include(float v) {
     if (!std::isfinite(v) || v == kNoPreviousDay) return;
@@ -81,15 +85,13 @@ class Chart {
     low_ = std::numeric_limits<double>::infinity();
     high_ = -low_;
     maxVolume_ = 0;
-    for (size_t i = d_.first; i < End(); ++i) {
-      Include(b_.low[i]);
-      Include(b_.high[i]);
-      Include(d_.prevDayHigh[i]);
-      Include(d_.prevDayLow[i]);
-      for (const std::vector<float>& level : d_.levels) Include(level[i]);
-      if (std::isfinite(b_.volume[i])) {
-        maxVolume_ = std::max(maxVolume_, static_cast<double>(b_.volume[i]));
-      }
+    for (const ChartSlot& s : slots_) {
+      Include(s.low);
+      Include(s.high);
+      Include(s.prevDayHigh);
+      Include(s.prevDayLow);
+      for (float level : s.levels) Include(level);
+      maxVolume_ = std::max(maxVolume_, TotalVolume(s));
     }
     if (!(low_ <= high_)) low_ = 0, high_ = 1;
     // The pad also keeps a flat or a far-from-zero range from collapsing.
@@ -102,57 +104,7 @@ class Chart {
 
   void Text(double x, double y, const std::string& s, const char* anchor = "start",
             const char* extra = "") {
-    out_ += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"" + anchor + "\"" +
-            extra + ">" + EscapeXml(s) + "</text>\n";
-  }
-
-  void Swatch(double* x, const std::string& shape, const std::string& label) {
-    out_ += "<g transform=\"translate(" + Num(*x) + " 38)\">" + shape + "</g>\n";
-    Text(*x + 12, 42, label);
-    *x += 30 + 6.4 * static_cast<double>(label.size());
-  }
-
-  void Title() {
-    Text(kLeft, 20, d_.title, "start", " font-size=\"14\" font-weight=\"bold\"");
-    double x = kLeft;
-    Swatch(&x, std::string("<rect x=\"-3\" y=\"-6\" width=\"6\" height=\"9\" fill=\"") + kUp +
-               "\"/>", "close up");
-    Swatch(&x, std::string("<rect x=\"-3\" y=\"-6\" width=\"6\" height=\"9\" fill=\"") + kDown +
-               "\"/>", "close down");
-    Swatch(&x, std::string("<path d=\"M0 -6 L5 3 L-5 3 Z\" fill=\"") + kBuy + "\"/>", "BUY");
-    Swatch(&x, std::string("<path d=\"M0 3 L5 -6 L-5 -6 Z\" fill=\"") + kSell + "\"/>", "SELL");
-    Swatch(&x, std::string("<circle r=\"4\" fill=\"none\" stroke-width=\"1.6\" stroke=\"") + kBuy +
-               "\"/>", "scanner BUY");
-    Swatch(&x, std::string("<circle r=\"4\" fill=\"none\" stroke-width=\"1.6\" stroke=\"") +
-               kSell + "\"/>", "scanner SELL");
-    Swatch(&x, std::string("<path d=\"M-6 0 H6\" stroke-width=\"1.5\" stroke-dasharray=\"4 2\" "
-                           "stroke=\"") + kHighLine + "\"/>", "previous day high");
-    Swatch(&x, std::string("<path d=\"M-6 0 H6\" stroke-width=\"1.5\" stroke-dasharray=\"4 2\" "
-                           "stroke=\"") + kLowLine + "\"/>", "previous day low");
-    if (!d_.levels.empty()) {
-      Swatch(&x, std::string("<path d=\"M-6 0 H6\" stroke=\"") + kLevelColors[1] + "\"/>",
-             "R1-R3");
-      Swatch(&x, std::string("<path d=\"M-6 0 H6\" stroke=\"") + kLevelColors[4] + "\"/>",
-             "S1-S3");
-    }
-  }
-
-  // The tier colours of the volume bars, above the volume pane.
-  void VolumeLegend() {
-    double x = kLeft;
-    const double y = volumeTop_ - 9;
-    const std::pair<float, const char*> tiers[] = {{10344945.0f, "yellow tier"},
-                                                   {7457838.0f, "blue tier"},
-                                                   {15885656.0f, "orange tier"},
-                                                   {kNoTierColor, "no tier"}};
-    Text(x, y, "volume, in the colours of GetColorArray:");
-    x += 250;
-    for (const auto& [number, name] : tiers) {
-      out_ += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y - 8) +
-              "\" width=\"9\" height=\"9\" fill=\"" + HostColor(number) + "\"/>\n";
-      Text(x + 13, y, name);
-      x += 30 + 6.4 * static_cast<double>(std::string(name).size());
-    }
+    out_ += SvgText(x, y, s, anchor, extra);
   }
 
   void Grid() {
@@ -181,37 +133,61 @@ class Chart {
     }
   }
 
+  // Day separators where days are wide enough to tell apart, and date and
+  // hour labels, each only where it clears the label before it.
   void DaysAndTimes() {
     const BarFile& f = *d_.bars;
     const double labelY = volumeTop_ + kVolumeHeight + 16;
-    double lastLabel = -1e9;
-    for (size_t i = d_.first; i < End(); ++i) {
-      const bool dayStart = i == d_.first || f.date[i] != f.date[i - 1];
-      const double x = X(i) - step_ / 2;
+    size_t days = 0;
+    for (size_t k = 0; k < End(); ++k) {
+      days += k == 0 || f.date[slots_[k].first] != f.date[slots_[k - 1].first];
+    }
+    const double dayWidth = plotWidth_ / static_cast<double>(days);
+    const bool separators = dayWidth >= 24;
+    const bool hours = dayWidth >= 150;  // else hours of many days would run together
+    double lastDateEnd = -1e9, lastHourEnd = -1e9;
+    for (size_t k = 0; k < End(); ++k) {
+      const ChartSlot& s = slots_[k];
+      const bool dayStart = k == 0 || f.date[s.first] != f.date[slots_[k - 1].first];
+      const double x = X(k) - step_ / 2;
       if (dayStart) {
-        if (i != d_.first) {
+        if (k != 0 && separators) {
           out_ += "<path d=\"M" + Num(x) + " " + Num(kTop) + " V" +
                   Num(volumeTop_ + kVolumeHeight) +
                   "\" stroke=\"#888888\" stroke-dasharray=\"3 3\"/>\n";
         }
-        Text(x + 2, labelY + 14, FormatDate(f.date[i]), "start", " font-weight=\"bold\"");
+        const std::string date = FormatDate(f.date[s.first]);
+        if (x >= lastDateEnd) {
+          if (!separators) {
+            out_ += "<path d=\"M" + Num(x) + " " + Num(volumeTop_ + kVolumeHeight) +
+                    " v20\" stroke=\"#666666\"/>\n";
+          }
+          Text(x + 2, labelY + 14, date, "start", " font-weight=\"bold\"");
+          lastDateEnd = x + 2 + 7.0 * static_cast<double>(date.size()) + 10;
+        }
       }
-      if (f.time[i] % 10000 == 0 && x - lastLabel >= 40) {
-        out_ += "<path d=\"M" + Num(X(i)) + " " + Num(volumeTop_ + kVolumeHeight) + " v4\" "
+      // The slot that holds a full hour's bar, labelled with that hour.
+      int32_t hour = -1;
+      for (size_t i = s.first; i <= s.last && hour < 0; ++i) {
+        if (f.time[i] % 10000 == 0) hour = f.time[i];
+      }
+      if (hours && hour >= 0 && X(k) - 16 >= lastHourEnd) {
+        out_ += "<path d=\"M" + Num(X(k)) + " " + Num(volumeTop_ + kVolumeHeight) + " v4\" "
                 "stroke=\"#666666\"/>\n";
-        Text(X(i), labelY, FormatHourMinute(f.time[i]), "middle");
-        lastLabel = x;
+        Text(X(k), labelY, FormatHourMinute(hour), "middle");
+        lastHourEnd = X(k) + 16 + 8;
       }
     }
   }
 
-  void PreviousDay(const std::vector<float>& level, const char* color) {
+  void PreviousDay(bool high, const char* color) {
     std::string path;
     bool open = false;
-    for (size_t i = d_.first; i < End(); ++i) {
-      const float v = level[i];
+    float before = 0;
+    for (size_t k = 0; k < End(); ++k) {
+      const float v = high ? slots_[k].prevDayHigh : slots_[k].prevDayLow;
       const bool draw = std::isfinite(v) && v != kNoPreviousDay;
-      const double left = X(i) - step_ / 2;
+      const double left = X(k) - step_ / 2;
       if (!draw) {
         if (open) path += " H" + Num(left);
         open = false;
@@ -219,9 +195,10 @@ class Chart {
       }
       if (!open) {
         path += " M" + Num(left) + " " + Num(Y(v));
-      } else if (v != level[i - 1]) {
+      } else if (v != before) {
         path += " H" + Num(left) + " V" + Num(Y(v));
       }
+      before = v;
       open = true;
     }
     if (open) path += " H" + Num(X(End() - 1) + step_ / 2);
@@ -230,107 +207,113 @@ class Chart {
             "\" stroke-width=\"1.5\" stroke-dasharray=\"6 3\"/>\n";
   }
 
-  // Each bar's six levels as short ticks across the bar: they are levels of
-  // that bar alone, so they are not joined into lines.
+  // Each bar's six levels as short ticks across the bar (the last bar's, for
+  // a group): they are levels of that bar alone, so they are not joined.
   void Levels() {
     const double half = std::max(0.5, step_ * 0.45);
-    for (size_t k = 0; k < d_.levels.size() && k < 6; ++k) {
+    for (size_t level = 0; level < d_.levels.size() && level < 6; ++level) {
       std::string path;
-      for (size_t i = d_.first; i < End(); ++i) {
-        const float v = d_.levels[k][i];
+      for (size_t k = 0; k < End(); ++k) {
+        const float v = slots_[k].levels[level];
         if (!std::isfinite(v)) continue;
-        path += " M" + Num(X(i) - half) + " " + Num(Y(v)) + " h" + Num(2 * half);
+        path += " M" + Num(X(k) - half) + " " + Num(Y(v)) + " h" + Num(2 * half);
       }
       if (path.empty()) continue;
-      out_ += std::string("<path d=\"") + path.substr(1) + "\" stroke=\"" + kLevelColors[k] +
-              "\" stroke-width=\"1.2\" stroke-opacity=\"0.8\"/>\n";
+      out_ += std::string("<path d=\"") + path.substr(1) + "\" stroke=\"" +
+              kLevelColors[level] + "\" stroke-width=\"1.2\" stroke-opacity=\"0.8\"/>\n";
     }
   }
 
+  // Each candle in a group with its hover text.
   void Candles() {
     const double body = std::max(1.0, step_ * 0.7);
-    for (size_t i = d_.first; i < End(); ++i) {
-      const float o = b_.open[i], c = b_.close[i], h = b_.high[i], l = b_.low[i];
+    for (size_t k = 0; k < End(); ++k) {
+      const ChartSlot& s = slots_[k];
+      const float o = s.open, c = s.close, h = s.high, l = s.low;
       if (!std::isfinite(o) || !std::isfinite(c) || !std::isfinite(h) || !std::isfinite(l)) {
         continue;
       }
       const char* color = c >= o ? kUp : kDown;
       const double top = Y(std::max(o, c)), bottom = Y(std::min(o, c));
-      out_ += "<path d=\"M" + Num(X(i)) + " " + Num(Y(h)) + " V" + Num(Y(l)) + "\" stroke=\"" +
-              color + "\"/><rect x=\"" + Num(X(i) - body / 2) + "\" y=\"" + Num(top) +
-              "\" width=\"" + Num(body) + "\" height=\"" + Num(std::max(bottom - top, 1.0)) +
-              "\" fill=\"" + color + "\"/>\n";
+      out_ += "<g><title>" + EscapeXml(s.hover) + "</title><path d=\"M" + Num(X(k)) + " " +
+              Num(Y(h)) + " V" + Num(Y(l)) + "\" stroke=\"" + color + "\"/><rect x=\"" +
+              Num(X(k) - body / 2) + "\" y=\"" + Num(top) + "\" width=\"" + Num(body) +
+              "\" height=\"" + Num(std::max(bottom - top, 1.0)) + "\" fill=\"" + color +
+              "\"/></g>\n";
     }
   }
 
   void Markers() {
     const double s = std::max(4.0, std::min(step_ * 0.9, 7.0));
-    for (size_t i = d_.first; i < End(); ++i) {
-      const double x = X(i), below = Y(b_.low[i]) + 4, above = Y(b_.high[i]) - 4;
-      if (d_.signal[i] == 1.0f) {
+    for (size_t k = 0; k < End(); ++k) {
+      const ChartSlot& slot = slots_[k];
+      if (!std::isfinite(slot.low) || !std::isfinite(slot.high)) continue;
+      const double x = X(k), below = Y(slot.low) + 4, above = Y(slot.high) - 4;
+      if (slot.buy) {
         out_ += "<path d=\"M" + Num(x) + " " + Num(below) + " l" + Num(s) + " " + Num(s * 1.6) +
                 " h" + Num(-2 * s) + " Z\" fill=\"" + kBuy + "\"/>\n";
-      } else if (d_.signal[i] == -1.0f) {
+      }
+      if (slot.sell) {
         out_ += "<path d=\"M" + Num(x) + " " + Num(above) + " l" + Num(s) + " " + Num(-s * 1.6) +
                 " h" + Num(-2 * s) + " Z\" fill=\"" + kSell + "\"/>\n";
       }
       const double r = s * 0.8;
-      if (d_.scanSignal[i] == 1.0f) {
+      if (slot.scanBuy) {
         out_ += "<circle cx=\"" + Num(x) + "\" cy=\"" + Num(below + s * 1.6 + r + 4) +
                 "\" r=\"" + Num(r) + "\" fill=\"none\" stroke-width=\"1.6\" stroke=\"" + kBuy +
                 "\"/>\n";
-      } else if (d_.scanSignal[i] == -1.0f) {
+      }
+      if (slot.scanSell) {
         out_ += "<circle cx=\"" + Num(x) + "\" cy=\"" + Num(above - s * 1.6 - r - 4) +
-                "\" r=\"" + Num(r) + "\" fill=\"none\" stroke-width=\"1.6\" stroke=\"" + kSell +
-                "\"/>\n";
+                "\" r=\"" + Num(r) + "\" fill=\"none\" stroke-width=\"1.6\" stroke=\"" +
+                kSell + "\"/>\n";
       }
     }
   }
 
-  // The volume bars in the colours the host paints. Bars of a tier are drawn
-  // last and at least 2.5 pixels wide, so that they stand out on long
-  // windows.
+  // The volume bars in the colours the host paints, a group's volume per
+  // bar stacked by tier (no tier at the bottom, yellow on top). Tier parts are
+  // drawn after the grey ones, outlined, and at least 2.5 pixels wide and 2
+  // high, so that they stand out on long windows.
   void Volume() {
     const double width = std::max(1.0, step_ * 0.8);
     const double base = VolumeY(0.0);
+    static const float kColors[4] = {kNoTierColor, 15885656.0f, 7457838.0f, 10344945.0f};
     for (int pass = 0; pass < 2; ++pass) {
-      for (size_t i = d_.first; i < End(); ++i) {
-        const float v = b_.volume[i];
-        const bool tier = d_.color[i] != kNoTierColor;
-        if (!std::isfinite(v) || v <= 0 || tier != (pass == 1)) continue;
-        const double w = tier ? std::max(width, 2.5) : width;
-        const double top = VolumeY(v);
-        out_ += "<rect x=\"" + Num(X(i) - w / 2) + "\" y=\"" + Num(top) + "\" width=\"" +
-                Num(w) + "\" height=\"" + Num(std::max(base - top, 0.5)) + "\" fill=\"" +
-                HostColor(d_.color[i]) + "\"/>\n";
+      for (size_t k = 0; k < End(); ++k) {
+        const ChartSlot& s = slots_[k];
+        double bottom = base;
+        for (int t = 0; t < 4; ++t) {
+          const double v = BarVolume(s, t);
+          if (!(v > 0)) continue;
+          const bool tier = t != kNoTier;
+          double height = base - VolumeY(v);
+          if (tier) height = std::max(height, 2.0);
+          const double top = bottom - std::max(height, 0.5);
+          if (tier == (pass == 1)) {
+            const double w = tier ? std::max(width, 2.5) : width;
+            out_ += "<rect x=\"" + Num(X(k) - w / 2) + "\" y=\"" + Num(top) + "\" width=\"" +
+                    Num(w) + "\" height=\"" + Num(bottom - top) + "\" fill=\"" +
+                    HostColor(kColors[t]) + "\"" +
+                    (tier ? std::string(" stroke=\"") + kTierOutline + "\" stroke-width=\"0.5\""
+                          : std::string()) +
+                    "/>\n";
+          }
+          bottom = top;
+        }
       }
     }
   }
 
   const ChartData& d_;
-  const host::Bars& b_;
+  const size_t groupBars_;  // bars per candle
+  const std::vector<ChartSlot> slots_;
   double plotWidth_ = 0, step_ = 0, width_ = 0, height_ = 0, volumeTop_ = 0;
   double low_ = 0, high_ = 1, maxVolume_ = 1;
   std::string out_;
 };
 
 }  // namespace
-
-std::string HostColor(float colorNumber) {
-  static const char kHex[] = "0123456789ABCDEF";
-  uint32_t bgr = 0;
-  if (colorNumber >= 0.0f && colorNumber <= 16777215.0f &&
-      colorNumber == std::floor(colorNumber)) {
-    bgr = static_cast<uint32_t>(colorNumber);
-  }
-  const uint32_t rgb[3] = {bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF};
-  std::string s = "#";
-  for (uint32_t c : rgb) {
-    s += kHex[c >> 4];
-    s += kHex[c & 15];
-  }
-  return s;
-}
 
 std::string RenderSvgChart(const ChartData& data) { return Chart(data).Render(); }
 

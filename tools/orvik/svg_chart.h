@@ -2,7 +2,9 @@
 // functions returned for them: candlesticks, the previous day's high and
 // low as step lines, buy and sell markers of the chart and the scanner
 // variant, optional R1-R3 and S1-S3 levels, and a volume pane whose bars
-// take the colour numbers the host would paint.
+// take the colour numbers the host would paint. Windows of more than ten
+// days are drawn in candles of grouped bars (chart_slots.h); each candle
+// carries a <title> with its values for hovering.
 #ifndef ORVIK_TOOLS_ORVIK_SVG_CHART_H_
 #define ORVIK_TOOLS_ORVIK_SVG_CHART_H_
 
@@ -29,10 +31,6 @@ struct ChartData {
   std::vector<float> prevDayLow;
   std::vector<std::vector<float>> levels;  // R1, R2, R3, S1, S2, S3, or empty
 };
-
-// The colour a host paints for a colour number read as 0x00BBGGRR, as
-// "#RRGGBB"; numbers that are not whole values 0 to 0xFFFFFF give "#000000".
-std::string HostColor(float colorNumber);
 
 // The SVG document. REQUIRES: bars, and every non-empty array covering the
 // window; count > 0.

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 #include "tools/orvik/date_time.h"
 #include "tools/orvik/synthetic_bars.h"
 

@@ -13,8 +13,8 @@
 namespace orvik::cli {
 namespace {
 
-using testing::Fixture;
-using testing::Orvik;
+using test::Fixture;
+using test::Orvik;
 
 struct Shape {
   const char* file;
@@ -111,17 +111,17 @@ TEST(BarShapes, ShapesThatNeedAnOptionAreRefusedWithoutIt) {
 }
 
 TEST(BarShapes, ReadsAndWritesFilesNamedOutsideTheAnsiCodePage) {
-  testing::ScratchFolder folder;
+  test::ScratchFolder folder;
   const std::string stem = u8"bars_\u03a9\u65e5\u672c";
   const std::string name = folder.path().u8string() + "/" + stem + ".csv";
   {
     std::ofstream out(std::filesystem::u8path(name), std::ios::binary);
-    out << testing::ReadFile(Fixture("two_days.csv"));
+    out << test::ReadFile(Fixture("two_days.csv"));
   }
   const auto want = Orvik({"run", Fixture("two_days.csv")});
   const auto got = Orvik({"run", name, "-o", name + ".out"});
   EXPECT_EQ(got.status, 0) << got.err;
-  EXPECT_EQ(testing::ReadFile(std::filesystem::u8path(name + ".out")), want.out);
+  EXPECT_EQ(test::ReadFile(std::filesystem::u8path(name + ".out")), want.out);
   const auto scan = Orvik({"scan", folder.path().u8string(), "--arg", "yellowFactor=2"});
   EXPECT_EQ(scan.status, 0) << scan.err;
   EXPECT_NE(scan.out.find(stem + "  2026-12-15  09:15:00  102.5  BUY"), std::string::npos)

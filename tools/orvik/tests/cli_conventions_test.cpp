@@ -8,9 +8,9 @@
 namespace orvik::cli {
 namespace {
 
-using testing::Fixture;
-using testing::Orvik;
-using testing::WordsOfLine;
+using test::Fixture;
+using test::Orvik;
+using test::WordsOfLine;
 
 TEST(CommandLine, FollowsTheExitStatusAndMessageRules) {
   const std::string bars = Fixture("two_days.csv");

@@ -7,12 +7,12 @@
 namespace orvik::cli {
 namespace {
 
-using testing::Fixture;
-using testing::Orvik;
-using testing::ReadFile;
-using testing::ScratchFolder;
-using testing::WordsOfLine;
-using testing::WriteFile;
+using test::Fixture;
+using test::Orvik;
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WordsOfLine;
+using test::WriteFile;
 
 const std::vector<std::string> kTierArguments = {"--arg", "yellowFactor=2", "--arg",
                                                  "blueFactor=1.5", "--arg", "orangeFactor=1.2"};
@@ -236,8 +236,9 @@ TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
     for (size_t at = svg.find(s); at != std::string::npos; at = svg.find(s, at + 1)) ++n;
     return n;
   };
-  // Two yellow volume bars in 0x00BBGGRR 0x9DD9F1, four without tier, besides the legend.
-  EXPECT_EQ(count("fill=\"#F1D99D\"/>"), 2u + 1u);
+  // Two yellow volume bars in 0x00BBGGRR 0x9DD9F1 (outlined), four without tier, besides
+  // the legend.
+  EXPECT_EQ(count("fill=\"#F1D99D\" stroke=\"#7a6a3a\""), 2u + 1u);
   EXPECT_EQ(count("fill=\"#A9A9A9\"/>"), 4u + 1u);
   EXPECT_EQ(count("Z\" fill=\"#1a7f37\"/>"), 1u + 1u);  // the BUY triangle
   EXPECT_EQ(count("Z\" fill=\"#cf222e\"/>"), 1u + 1u);  // the SELL triangle

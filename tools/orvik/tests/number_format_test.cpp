@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik::cli {
 namespace {
 
-using orvik::testing::FloatBits;
-using orvik::testing::FloatFromBits;
+using orvik::test::FloatBits;
+using orvik::test::FloatFromBits;
 
 TEST(FormatShortest, ReadsBackToTheSameBits) {
   struct Case { const char* name; float value; const char* text; };

@@ -13,7 +13,7 @@
 
 #include "tools/orvik/cli.h"
 
-namespace orvik::cli::testing {
+namespace orvik::cli::test {
 
 struct Outcome {
   int status = -1;
@@ -96,6 +96,6 @@ inline std::vector<std::string> WordsOfLine(const std::string& text, const std::
   return {};
 }
 
-}  // namespace orvik::cli::testing
+}  // namespace orvik::cli::test
 
 #endif  // ORVIK_TOOLS_ORVIK_TESTS_ORVIK_TEST_SUPPORT_H_

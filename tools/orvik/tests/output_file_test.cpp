@@ -21,11 +21,11 @@ namespace orvik::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Fixture;
-using testing::Orvik;
-using testing::ReadFile;
-using testing::ScratchFolder;
-using testing::WriteFile;
+using test::Fixture;
+using test::Orvik;
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
 
 TEST(OutputFile, RefusesToWriteOverTheInput) {
   ScratchFolder folder;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/orvik/synthetic_bars.h"
-#include "tests/support/bits.h"
+#include "tests/support/same_bits.h"
 
 namespace orvik::cli {
 namespace {
@@ -22,7 +22,7 @@ TEST(PluginSession, CallIntoAKeptArrayGivesWhatAFreshArrayGives) {
       session.CallInto(row, file.bars, {}, &kept);
       ASSERT_GE(kept.size(), bars);
       const std::vector<float> values(kept.begin(), kept.begin() + static_cast<long>(bars));
-      ASSERT_TRUE(::orvik::testing::SameBits(values, fresh));
+      ASSERT_TRUE(::orvik::test::SameBits(values, fresh));
     }
   }
 }

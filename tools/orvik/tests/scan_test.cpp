@@ -10,12 +10,12 @@
 namespace orvik::cli {
 namespace {
 
-using testing::Fixture;
-using testing::Orvik;
-using testing::ReadFile;
-using testing::ScratchFolder;
-using testing::WordsOfLine;
-using testing::WriteFile;
+using test::Fixture;
+using test::Orvik;
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WordsOfLine;
+using test::WriteFile;
 
 // A folder of symbols: two with signals on their last day, one without,
 // one bad file, and a file that is not CSV.

@@ -1,0 +1,101 @@
+#include "tools/orvik/explain_values.h"
+
+#include <cassert>
+#include <string>
+
+#include "engine/bar_math.h"
+#include "engine/previous_day_range.h"
+#include "engine/rolling_mean.h"
+#include "engine/rolling_window_max.h"
+#include "engine/volume_baseline.h"
+
+namespace orvik::cli {
+namespace {
+
+float GivenOrDefault(const ArgumentValues& arguments, const char* name) {
+  for (size_t k = 0; k < kOptionalArguments.size(); ++k) {
+    if (std::string(kOptionalArguments[k].name) == name) {
+      return arguments.given[k].value_or(kOptionalArguments[k].defaultValue);
+    }
+  }
+  assert(false && "not an optional argument");
+  return 0.0f;
+}
+
+int32_t AtLeastOne(float v) {
+  const int32_t cut = TruncateToInt32(v);  // NaN and out of range: INT32_MIN
+  return cut > 1 ? cut : 1;
+}
+
+}  // namespace
+
+EngineParameters ExplainParameters(const ArgumentValues& arguments, bool scanner) {
+  EngineParameters p;
+  p.volumePeriod = AtLeastOne(GivenOrDefault(arguments, "volumePeriod"));
+  p.yellowFactor = GivenOrDefault(arguments, "yellowFactor");
+  p.blueFactor = GivenOrDefault(arguments, "blueFactor");
+  p.blueStartTime = TruncateToInt32(GivenOrDefault(arguments, "blueStartTime"));
+  p.blueEndTime = TruncateToInt32(GivenOrDefault(arguments, "blueEndTime"));
+  p.peakWindow = AtLeastOne(GivenOrDefault(arguments, "peakWindow"));
+  p.orangeFactor = GivenOrDefault(arguments, "orangeFactor");
+  p.openingOnly = GivenOrDefault(arguments, "openingOnly") != 0.0f ? 1 : 0;  // NaN != 0
+  p.anchorBaseline = 0;
+  if (scanner) {
+    p.openingOnly = 1;
+    p.anchorBaseline = 1;
+  }
+  return p;
+}
+
+EngineValues ComputeEngineValues(const BarFile& bars, const EngineParameters& parameters,
+                                 size_t at) {
+  assert(at < bars.size());
+  const host::Bars& b = bars.bars;
+  BarSeries series;
+  series.open = b.open.data();
+  series.high = b.high.data();
+  series.low = b.low.data();
+  series.close = b.close.data();
+  series.volume = b.volume.data();
+  series.timeOfDay = b.timeOfDay.data();
+  series.dayKey = b.dayKey.data();
+  series.barCount = static_cast<int32_t>(bars.size());
+  const int32_t n = series.barCount;
+
+  std::vector<float> mean(bars.size()), baseline(bars.size()), peak(bars.size());
+  std::vector<float> prevHigh(bars.size()), prevLow(bars.size());
+  RollingMeanVolume(series.volume, n, parameters.volumePeriod, mean.data());
+  EngineValues v;
+  if (parameters.anchorBaseline != 0) {
+    // One bar at a time up to bar at: the anchored day changes exactly on
+    // the bar that takes an anchor.
+    AnchoredBaseline anchored;
+    for (int32_t i = 0; i <= static_cast<int32_t>(at); ++i) {
+      const int32_t dayBefore = anchored.anchoredDay();
+      anchored.Fill(series, i, i + 1, mean.data() + i, baseline.data() + i);
+      if (anchored.anchoredDay() != dayBefore) v.anchorBar = i;
+    }
+  } else {
+    FillVolumeBaseline(series, false, mean.data(), baseline.data());
+  }
+  RollingWindowMax(series.volume, n, parameters.peakWindow, peak.data());
+  PreviousDayRange(series, prevHigh.data(), prevLow.data());
+
+  v.averageVolume = mean[at];
+  v.volumeBaseline = baseline[at];
+  v.volumePeak = peak[at];
+  v.prevDayHigh = prevHigh[at];
+  v.prevDayLow = prevLow[at];
+  v.previousBaseline = baseline[at > 0 ? at - 1 : 0];
+  WorkingArrays arrays;  // whole-series arrays, as ClassifyBar takes them
+  arrays.averageVolume = mean.data();
+  arrays.volumeBaseline = baseline.data();
+  arrays.volumePeak = peak.data();
+  arrays.prevDayHigh = prevHigh.data();
+  arrays.prevDayLow = prevLow.data();
+  arrays.blockBars = n;
+  v.flags = ClassifyBar(series, parameters, arrays, static_cast<int32_t>(at));
+  return v;
+}
+
+}  // namespace orvik::cli

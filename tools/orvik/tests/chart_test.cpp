@@ -1,0 +1,155 @@
+// The chart of long windows: candles of grouped bars that keep every tier,
+// signal and day level; the window options; labels that do not overlap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+#include "tools/orvik/chart_slots.h"
+#include "tools/orvik/synthetic_bars.h"
+#include "tools/orvik/tests/orvik_test_support.h"
+
+namespace orvik::cli {
+namespace {
+
+using test::Fixture;
+using test::Orvik;
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
+
+constexpr float kYellow = 10344945.0f, kBlue = 7457838.0f, kGrey = 11119017.0f;
+
+// days days of barsPerDay bars, the last day one bar longer, and the
+// function values of a chart with nothing in them.
+struct Window {
+  BarFile bars;
+  ChartData data;
+  Window(int days, int barsPerDay) {
+    int32_t date = 20261201;
+    for (int d = 0; d < days; ++d, date = NextDate(date)) {
+      const int n = barsPerDay + (d == days - 1);
+      for (int k = 0; k < n; ++k) {
+        bars.Add(date, 91500 + 100 * k, 100, static_cast<float>(101 + k),
+                 static_cast<float>(99 - k), 100.5f, 1000);
+      }
+    }
+    data.bars = &bars;
+    data.count = bars.size();
+    data.color.assign(bars.size(), kGrey);
+    data.signal.assign(bars.size(), 0.0f);
+    data.scanSignal.assign(bars.size(), 0.0f);
+    data.prevDayHigh.assign(bars.size(), 200.0f);
+    data.prevDayLow.assign(bars.size(), 50.0f);
+  }
+};
+
+TEST(ChartSlots, GroupsOnlyLongWindowsAndNeverAcrossADay) {
+  struct Case { const char* name; int days; int barsPerDay; size_t maxSlots; size_t want; };
+  const Case kCases[] = {
+      {"ten days: one bar per candle", 10, 40, 100, 1},
+      {"eleven days: the smallest group that fits", 11, 40, 100, 5},
+      {"whole days when nothing smaller fits", 12, 400, 20, 401},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Window w(c.days, c.barsPerDay);
+    EXPECT_EQ(GroupBars(w.data, c.maxSlots), c.want);
+  }
+  Window w(11, 40);
+  const std::vector<ChartSlot> slots = MakeSlots(w.data, 15);
+  ASSERT_EQ(slots.size(), 10u * 3u + 3u);  // 40 = 15 + 15 + 10; the last day's 41, 3 groups
+  EXPECT_EQ(slots[2].first, 30u);
+  EXPECT_EQ(slots[2].last, 39u);
+  EXPECT_EQ(slots[3].first, 40u);  // the next day begins a group
+  for (const ChartSlot& s : slots) EXPECT_EQ(w.bars.date[s.first], w.bars.date[s.last]);
+}
+
+TEST(ChartSlots, AGroupKeepsEveryTierSignalAndLevel) {
+  Window w(11, 40);
+  w.data.color[41] = kYellow;
+  w.data.color[43] = kBlue;
+  w.data.signal[41] = 1.0f;
+  w.data.signal[44] = -1.0f;
+  w.data.scanSignal[42] = -1.0f;
+  w.bars.bars.volume[42] = NAN;
+  for (size_t i = 40; i < 80; ++i) w.data.prevDayHigh[i] = 120.0f;
+  const ChartSlot s = MakeSlots(w.data, 5)[8];  // bars 40 to 44
+  EXPECT_EQ(s.first, 40u);
+  EXPECT_EQ(s.tierBars[kYellowTier], 1);
+  EXPECT_EQ(s.tierBars[kBlueTier], 1);
+  EXPECT_EQ(s.tierBars[kNoTier], 3);
+  EXPECT_EQ(s.volume[kNoTier], 2000.0);  // bar 42's NaN volume is left out
+  EXPECT_TRUE(s.buy && s.sell && s.scanSell && !s.scanBuy);
+  EXPECT_EQ(s.open, 100.0f);
+  EXPECT_EQ(s.high, 105.0f);  // bar 44's
+  EXPECT_EQ(s.low, 95.0f);
+  EXPECT_EQ(s.prevDayHigh, 120.0f);
+  EXPECT_EQ(s.hover,
+            "2026-12-02 09:15 to 09:19 (5 bars); open 100  high 105  low 95  close 100.5; "
+            "volume 4000, tiers: 1 yellow, 1 blue; BUY, SELL, scanner SELL; previous day high "
+            "120, low 50");
+}
+
+TEST(ChartCommand, ShowsTheDaysFromAndTo) {
+  ScratchFolder folder;
+  struct Case { const char* name; std::vector<std::string> args; int status; const char* want; };
+  const Case kCases[] = {
+      {"from", {"--from", "2026-12-15"}, 0, "(3 bars from 2026-12-15 09:15:00 to 2026-12-15"},
+      {"to", {"--to", "2026-12-14"}, 0, "(3 bars from 2026-12-14 09:15:00 to 2026-12-14"},
+      {"from and to", {"--from", "2026-12-01", "--to", "2026-12-31"}, 0, "(6 bars from"},
+      {"no bar", {"--from", "2026-12-16"}, 1, "no bar of "},
+      {"from after to", {"--from", "2026-12-15", "--to", "2026-12-14"}, 2, "is after --to"},
+      {"bad date", {"--to", "2026-12-32"}, 2, "--to \"2026-12-32\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"chart", Fixture("two_days.csv"), "-o", folder / "c.svg"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto o = Orvik(args);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_NE((o.out + o.err).find(c.want), std::string::npos) << o.out << o.err;
+  }
+}
+
+TEST(ChartCommand, DrawsSixtyDaysInWideCandlesWithLabelsApart) {
+  ScratchFolder folder;
+  WriteFile(folder / "bars.csv", FormatBarCsv(SyntheticBars(60 * kBarsPerSyntheticDay, 3)));
+  const auto o = Orvik({"chart", folder / "bars.csv", "-o", folder / "c.svg", "--days", "60"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string svg = ReadFile(folder / "c.svg");
+  EXPECT_LT(svg.size(), 600000u);
+  size_t candles = 0;
+  for (size_t at = svg.find("<g><title>"); at != std::string::npos;
+       at = svg.find("<g><title>", at + 1)) {
+    ++candles;
+  }
+  EXPECT_LE(candles, 800u);  // at least 3 px each on the widest plot
+  EXPECT_GE(candles, 60u);
+  EXPECT_NE(svg.find("each candle 30 bars of one day"), std::string::npos);
+  // Date labels (bold) and hour labels each keep clear of the one before.
+  const std::regex label("<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"(start|middle)\"( "
+                         "font-weight=\"bold\")?>([0-9:-]+)</text>");
+  double lastDateEnd = -1;
+  int dates = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
+       it != std::sregex_iterator(); ++it) {
+    if ((*it)[3].length() == 0) continue;
+    const double x = std::stod((*it)[1].str());
+    EXPECT_GE(x, lastDateEnd) << (*it)[4].str();
+    lastDateEnd = x + 6.5 * static_cast<double>((*it)[4].length());
+    ++dates;
+  }
+  EXPECT_GE(dates, 10);
+  EXPECT_EQ(svg.find(">10:00</text>"), std::string::npos);  // hours of 60 days would crowd
+}
+
+TEST(ChartCommand, WritesTheSvgToStandardOutputForADash) {
+  const auto o = Orvik({"chart", Fixture("two_days.csv"), "-o", "-"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("<svg", 0), 0u) << o.out.substr(0, 80);
+  EXPECT_NE(o.out.find("</svg>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvik::cli
