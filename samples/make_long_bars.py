@@ -4,11 +4,11 @@ symbol to PATH, for looking at the chart of long windows. Deterministic
 (fixed seed); now and then a volume burst, some with a large move, so that
 tiers and signals occur. The README's 60-day picture is made with
 
-  python3 docs/long_bars.py 60 out/60-days.csv
+  python3 samples/make_long_bars.py 60 out/60-days.csv
   build/native/bin/orvik chart out/60-days.csv -o out/60-days.svg --days 60
   rsvg-convert -w 1600 out/60-days.svg -o docs/chart-60-days.png
 
-Usage: python3 docs/long_bars.py DAYS PATH
+Usage: python3 samples/make_long_bars.py DAYS PATH
 """
 import datetime
 import math
