@@ -41,14 +41,13 @@ double BarsOf(const Run& r) {
 }
 
 bool IsTimeAggregate(const Run& r) {
-  return r.run_type == Run::RT_Aggregate &&
-         r.aggregate_unit == benchmark::StatisticUnit::kTime;
+  return r.run_type == Run::RT_Aggregate && r.aggregate_unit == benchmark::StatisticUnit::kTime;
 }
 
 // One benchmark instance as the summary sees it.
 struct Entry {
-  std::string family;  // e.g. "compute/window"
-  std::string args;    // e.g. "window:3/bars:1000000"
+  std::string family;                 // e.g. "compute/window"
+  std::string args;                   // e.g. "window:3/bars:1000000"
   std::pair<int64_t, int64_t> order;  // registration order
   double bars = 0;
   double nsPerBar = 0;
@@ -102,8 +101,7 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     // says the same in ns per bar.
     runs.erase(std::remove_if(runs.begin(), runs.end(),
                               [](const Run& r) {
-                                return r.run_type == Run::RT_Aggregate &&
-                                       !IsTimeAggregate(r);
+                                return r.run_type == Run::RT_Aggregate && !IsTimeAggregate(r);
                               }),
                runs.end());
     for (Run& r : runs) {
@@ -148,13 +146,13 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     // Interleaved repetitions report in random order; list by registration.
     std::sort(entries_.begin(), entries_.end(),
               [](const Entry& a, const Entry& b) { return a.order < b.order; });
-    Print("\nSummary (CPU time, %s; x_floor = multiple of the memory floor "
-                 "at the same bar count)\n",
-            hasMedians_ ? "medians of the repetitions" : "one run each");
+    Print(
+        "\nSummary (CPU time, %s; x_floor = multiple of the memory floor "
+        "at the same bar count)\n",
+        hasMedians_ ? "medians of the repetitions" : "one run each");
     Print("%-46s %10s %9s\n", "benchmark", "ns/bar", "x_floor");
     for (const Entry& e : entries_) {
-      Print("%-46s %10.3f %9.2f\n", (e.family + "/" + e.args).c_str(),
-              e.nsPerBar, e.xFloor);
+      Print("%-46s %10.3f %9.2f\n", (e.family + "/" + e.args).c_str(), e.nsPerBar, e.xFloor);
     }
     PrintTargets();
   }
@@ -170,8 +168,7 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
       for (const Entry* e : Find("compute/mode", bars))
         if (slowest == nullptr || e->xFloor > slowest->xFloor) slowest = e;
       if (slowest != nullptr)
-        Print("  compute, slowest (%s): %6.2fx floor\n", slowest->args.c_str(),
-                slowest->xFloor);
+        Print("  compute, slowest (%s): %6.2fx floor\n", slowest->args.c_str(), slowest->xFloor);
       // Flat cost across windows, periods and a descending volume: each
       // sweep's slowest over its fastest, then all three together.
       const Entry* lo = nullptr;
@@ -184,23 +181,22 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
           if (sweepHi == nullptr || e->nsPerBar > sweepHi->nsPerBar) sweepHi = e;
         }
         if (sweepLo == nullptr) continue;
-        Print("  flat cost, %-18s at %8.0f bars: slowest/fastest %.2f (%s / %s)\n", f,
-              bars, sweepHi->nsPerBar / sweepLo->nsPerBar, sweepHi->args.c_str(),
-              sweepLo->args.c_str());
+        Print("  flat cost, %-18s at %8.0f bars: slowest/fastest %.2f (%s / %s)\n", f, bars,
+              sweepHi->nsPerBar / sweepLo->nsPerBar, sweepHi->args.c_str(), sweepLo->args.c_str());
         if (lo == nullptr || sweepLo->nsPerBar < lo->nsPerBar) lo = sweepLo;
         if (hi == nullptr || sweepHi->nsPerBar > hi->nsPerBar) hi = sweepHi;
       }
       if (lo != nullptr)
-        Print("  flat cost, all sweeps at %8.0f bars: slowest/fastest %.2f (%s %s / %s %s)\n",
-              bars, hi->nsPerBar / lo->nsPerBar, hi->family.c_str(), hi->args.c_str(),
-              lo->family.c_str(), lo->args.c_str());
+        Print("  flat cost, all sweeps at %8.0f bars: slowest/fastest %.2f (%s %s / %s %s)\n", bars,
+              hi->nsPerBar / lo->nsPerBar, hi->family.c_str(), hi->args.c_str(), lo->family.c_str(),
+              lo->args.c_str());
       // Whole call against the engine run alone.
       for (const char* g : {"tiers", "signals", "prevday", "levels"}) {
         const auto call = Find(std::string("call/") + g, bars);
         const auto run = Find(std::string("run/") + g, bars);
         if (!call.empty() && !run.empty())
           Print("  call/run %-8s at %8.0f bars: %.2f\n", g, bars,
-                  call.front()->nsPerBar / run.front()->nsPerBar);
+                call.front()->nsPerBar / run.front()->nsPerBar);
       }
       const auto emulated = Find("call-emulator/tiers", bars);
       const auto run = Find("run/tiers", bars);
@@ -242,10 +238,10 @@ int main(int argc, char** argv) {
   orvik::bench::RegisterCallBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  orvik::bench::FloorRatioReporter reporter(
-      isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_ColorTabular
-                             : benchmark::ConsoleReporter::OO_Tabular,
-      repetitions);
+  orvik::bench::FloorRatioReporter reporter(isatty(fileno(stdout))
+                                                ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                : benchmark::ConsoleReporter::OO_Tabular,
+                                            repetitions);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -96,9 +96,9 @@ constexpr const char* kFunctions[][2] = {
 void RegisterCallBenchmarks() {
   for (const auto& f : kFunctions) {
     const char* function = f[1];
-    OverBarCounts(benchmark::RegisterBenchmark(
-        (std::string("call/") + f[0]).c_str(),
-        [function](benchmark::State& s) { LeanCall(s, function); }));
+    OverBarCounts(
+        benchmark::RegisterBenchmark((std::string("call/") + f[0]).c_str(),
+                                     [function](benchmark::State& s) { LeanCall(s, function); }));
   }
   benchmark::RegisterBenchmark("call-emulator/tiers",
                                [](benchmark::State& s) { EmulatedCall(s, "RunCoreEngine"); })

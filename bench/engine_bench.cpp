@@ -48,8 +48,7 @@ EngineParameters Parameters(bool scanner) {
 // an output array.
 struct Prepared {
   Prepared(Shape shape, int32_t bars, int32_t peakWindow)
-      : series(Series(shape, bars).View()),
-        output(static_cast<size_t>(bars)) {
+      : series(Series(shape, bars).View()), output(static_cast<size_t>(bars)) {
     if (!storage.Acquire(bars, peakWindow)) abort();
     for (std::vector<float>* v : {&average, &baseline, &peak, &prevHigh, &prevLow})
       v->assign(static_cast<size_t>(bars), 0.0f);
@@ -79,8 +78,7 @@ void Mean(benchmark::State& state) {
   Prepared p(Shape::kIntraday, Bars(state, 1), 3);
   const int32_t period = Bars(state, 0);
   for (auto _ : state) {
-    RollingMeanVolume(p.series.volume, p.series.barCount, period,
-                      p.arrays().averageVolume);
+    RollingMeanVolume(p.series.volume, p.series.barCount, period, p.arrays().averageVolume);
     benchmark::ClobberMemory();
   }
   Finish(state, p.series.barCount);
@@ -89,8 +87,7 @@ void Mean(benchmark::State& state) {
 void Baseline(benchmark::State& state, bool anchored) {
   Prepared p(Shape::kIntraday, Bars(state, 0), 3);
   for (auto _ : state) {
-    FillVolumeBaseline(p.series, anchored, p.arrays().averageVolume,
-                       p.arrays().volumeBaseline);
+    FillVolumeBaseline(p.series, anchored, p.arrays().averageVolume, p.arrays().volumeBaseline);
     benchmark::ClobberMemory();
   }
   Finish(state, p.series.barCount);
@@ -100,8 +97,8 @@ void RollingMax(benchmark::State& state, Shape shape) {
   const int32_t window = Bars(state, 0);
   Prepared p(shape, Bars(state, 1), window);
   for (auto _ : state) {
-    RollingWindowMax(p.series.volume, p.series.barCount, window,
-                     p.arrays().volumePeak, p.arrays().peakQueue);
+    RollingWindowMax(p.series.volume, p.series.barCount, window, p.arrays().volumePeak,
+                     p.arrays().peakQueue);
     benchmark::ClobberMemory();
   }
   Finish(state, p.series.barCount);
@@ -121,8 +118,7 @@ void Pass(benchmark::State& state, Group group) {
   Prepared p(Shape::kIntraday, Bars(state, 0), 3);
   const EngineParameters parameters = Parameters(group.scanner);
   for (auto _ : state) {
-    WriteClassifiedOutputs(p.series, parameters, p.arrays(), group.mode,
-                           p.output.data());
+    WriteClassifiedOutputs(p.series, parameters, p.arrays(), group.mode, p.output.data());
     benchmark::ClobberMemory();
   }
   Finish(state, p.series.barCount);
@@ -130,8 +126,8 @@ void Pass(benchmark::State& state, Group group) {
 
 // The computation of one call over storage handed in.
 // The bar count is the benchmark's last argument, at barsIndex.
-void Compute(benchmark::State& state, int barsIndex, Shape shape,
-             EngineParameters parameters, OutputMode mode) {
+void Compute(benchmark::State& state, int barsIndex, Shape shape, EngineParameters parameters,
+             OutputMode mode) {
   const int32_t bars = Bars(state, barsIndex);
   Prepared p(shape, bars, parameters.peakWindow);
   for (auto _ : state) {
@@ -253,8 +249,7 @@ void RegisterEngineBenchmarks() {
 
   // The computation over storage handed in, per mode group and size.
   for (const Group& g : kGroups)
-    AtEveryCount(Named("compute", g.name).c_str(),
-                 [g](bm::State& s) { ComputeGroup(s, g); });
+    AtEveryCount(Named("compute", g.name).c_str(), [g](bm::State& s) { ComputeGroup(s, g); });
   // Every mode, to find the slowest one.
   auto* modes = bm::RegisterBenchmark("compute/mode", ComputeMode);
   for (int64_t n : {int64_t{10000}, int64_t{1000000}})
@@ -263,12 +258,10 @@ void RegisterEngineBenchmarks() {
   // Flat cost: mode 0 over volumePeriod, peakWindow and a falling volume.
   auto* period = bm::RegisterBenchmark("compute/period", ComputePeriod);
   auto* window = bm::RegisterBenchmark("compute/window", ComputeWindow, Shape::kIntraday);
-  auto* falling =
-      bm::RegisterBenchmark("compute/descending", ComputeWindow, Shape::kDescending);
-  auto* nanVolume =
-      bm::RegisterBenchmark("compute/nan-volume", ComputeWindow, Shape::kNanVolume);
-  auto* fractionalVolume = bm::RegisterBenchmark("compute/fractional-volume", ComputeWindow,
-                                                 Shape::kFractionalVolume);
+  auto* falling = bm::RegisterBenchmark("compute/descending", ComputeWindow, Shape::kDescending);
+  auto* nanVolume = bm::RegisterBenchmark("compute/nan-volume", ComputeWindow, Shape::kNanVolume);
+  auto* fractionalVolume =
+      bm::RegisterBenchmark("compute/fractional-volume", ComputeWindow, Shape::kFractionalVolume);
   for (int64_t n : {int64_t{10000}, int64_t{1000000}}) {
     for (int64_t w : kWindows) {
       period->Args({w, n});

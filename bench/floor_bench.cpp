@@ -28,8 +28,8 @@ void FloorKernel(const BarSeries& s, float* out) {
     _mm_storeu_ps(out + i, a);
   }
   for (; i < n; ++i)
-    out[i] = s.open[i] + s.high[i] + s.low[i] + s.close[i] + s.volume[i] +
-             s.timeOfDay[i] + s.dayKey[i];
+    out[i] =
+        s.open[i] + s.high[i] + s.low[i] + s.close[i] + s.volume[i] + s.timeOfDay[i] + s.dayKey[i];
 }
 
 void Floor(benchmark::State& state) {
@@ -44,8 +44,6 @@ void Floor(benchmark::State& state) {
 
 }  // namespace
 
-void RegisterFloorBenchmarks() {
-  OverBarCounts(benchmark::RegisterBenchmark("floor", Floor));
-}
+void RegisterFloorBenchmarks() { OverBarCounts(benchmark::RegisterBenchmark("floor", Floor)); }
 
 }  // namespace orvik::bench

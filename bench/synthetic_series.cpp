@@ -38,10 +38,9 @@ test::Bars Build(Shape shape, int32_t bars) {
     const double open = price;
     price *= std::exp(0.001 * Gaussian(random));
     const double close = price;
-    const double top = (open > close ? open : close) *
-                       (1.0 + 0.0005 * std::fabs(Gaussian(random)));
-    const double bottom = (open < close ? open : close) *
-                          (1.0 - 0.0005 * std::fabs(Gaussian(random)));
+    const double top = (open > close ? open : close) * (1.0 + 0.0005 * std::fabs(Gaussian(random)));
+    const double bottom =
+        (open < close ? open : close) * (1.0 - 0.0005 * std::fabs(Gaussian(random)));
     s.open[i] = static_cast<float>(open);
     s.close[i] = static_cast<float>(close);
     s.high[i] = static_cast<float>(top);

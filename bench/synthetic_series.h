@@ -14,9 +14,9 @@
 namespace orvik::bench {
 
 enum class Shape {
-  kIntraday,    // the ordinary series described above
-  kDescending,  // the same prices and times, volume strictly falling
-  kNanVolume,   // the ordinary series with one NaN volume at 10% of the bars
+  kIntraday,          // the ordinary series described above
+  kDescending,        // the same prices and times, volume strictly falling
+  kNanVolume,         // the ordinary series with one NaN volume at 10% of the bars
   kFractionalVolume,  // the ordinary series with volumes in quarter units
 };
 

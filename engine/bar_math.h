@@ -20,9 +20,7 @@ constexpr uint32_t kOpeningWindowSpan = 499;
 
 // Whether a float lies where a cut toward zero fits int32_t: strictly
 // inside (-2^31 - 1, 2^31). False for NaN and infinities.
-inline bool FitsInt32(float v) {
-  return v >= -2147483648.0f && v < 2147483648.0f;
-}
+inline bool FitsInt32(float v) { return v >= -2147483648.0f && v < 2147483648.0f; }
 
 // Cuts v toward zero to int32_t (2.9 gives 2, -2.9 gives -2). NaN,
 // infinities and values whose cut lies outside int32_t give INT32_MIN.
@@ -46,8 +44,7 @@ inline int32_t RoundHalfAway(float v) {
 // Whether a rounded time lies in the opening window 91500 to 91999. The
 // subtraction is unsigned, so INT32_MIN (a NaN time) cannot overflow.
 inline bool InOpeningWindow(int32_t roundedTime) {
-  return static_cast<uint32_t>(roundedTime) -
-             static_cast<uint32_t>(kOpeningWindowStart) <=
+  return static_cast<uint32_t>(roundedTime) - static_cast<uint32_t>(kOpeningWindowStart) <=
          kOpeningWindowSpan;
 }
 
@@ -88,9 +85,7 @@ inline float Select(bool c, float a, float b) {
 }
 
 // |x| below 2^23: the range in which a float can have a fraction.
-inline bool HasFraction(float x) {
-  return (x > -8388608.0f) & (x < 8388608.0f);
-}
+inline bool HasFraction(float x) { return (x > -8388608.0f) & (x < 8388608.0f); }
 
 // The same value as the C library's roundf for every float (halves away
 // from zero, the sign of zero kept, NaN and infinities unchanged), computed
@@ -104,8 +99,7 @@ inline float RoundFloat(float x) {
   const float rest = in - cut;  // exact: both lie within one binade of x
   // At most one of the two steps applies; adding 0 to the cut (never -0)
   // changes nothing.
-  const float t = cut + Select(rest >= 0.5f, 1.0f, 0.0f) +
-                  Select(rest <= -0.5f, -1.0f, 0.0f);
+  const float t = cut + Select(rest >= 0.5f, 1.0f, 0.0f) + Select(rest <= -0.5f, -1.0f, 0.0f);
   return Select(fraction, CopySign(t, x), x);  // x's sign, zero included
 }
 

@@ -16,7 +16,11 @@ using test::kInf;
 using test::kNaN;
 
 TEST(RoundHalfAway, RoundsHalvesAwayFromZeroAndMarksTheUnrepresentable) {
-  struct Case { const char* name; float in; int32_t want; };
+  struct Case {
+    const char* name;
+    float in;
+    int32_t want;
+  };
   const Case kCases[] = {
       {"zero", 0.0f, 0},
       {"negative zero", -0.0f, 0},
@@ -65,7 +69,11 @@ TEST(RoundHalfAway, RoundsHalvesAwayFromZeroAndMarksTheUnrepresentable) {
 }
 
 TEST(TruncateToInt32, CutsTowardZeroAndMarksTheUnrepresentable) {
-  struct Case { const char* name; float in; int32_t want; };
+  struct Case {
+    const char* name;
+    float in;
+    int32_t want;
+  };
   const Case kCases[] = {
       {"2.9", 2.9f, 2},
       {"-2.9", -2.9f, -2},
@@ -89,12 +97,20 @@ TEST(TruncateToInt32, CutsTowardZeroAndMarksTheUnrepresentable) {
 }
 
 TEST(InOpeningWindow, HoldsFrom91500To91999Inclusive) {
-  struct Case { const char* name; int32_t in; bool want; };
+  struct Case {
+    const char* name;
+    int32_t in;
+    bool want;
+  };
   const Case kCases[] = {
-      {"09:14:59", 91459, false}, {"91499", 91499, false},
-      {"09:15:00", 91500, true},  {"09:19:59", 91959, true},
-      {"91999", 91999, true},     {"92000", 92000, false},
-      {"zero", 0, false},         {"-91500", -91500, false},
+      {"09:14:59", 91459, false},
+      {"91499", 91499, false},
+      {"09:15:00", 91500, true},
+      {"09:19:59", 91959, true},
+      {"91999", 91999, true},
+      {"92000", 92000, false},
+      {"zero", 0, false},
+      {"-91500", -91500, false},
       {"INT32_MIN (a NaN time)", INT32_MIN, false},
       {"INT32_MAX", INT32_MAX, false},
   };
@@ -114,16 +130,13 @@ TEST(InOpeningWindow, HoldsFrom91500To91999Inclusive) {
   const float wantFloor = static_cast<float>(::floor(static_cast<double>(x)));
   if (isnan(x)) {
     if (isnan(round) && isnan(floor)) return ::testing::AssertionSuccess();
-  } else if (FloatBits(round) == FloatBits(wantRound) &&
-             FloatBits(floor) == FloatBits(wantFloor)) {
+  } else if (FloatBits(round) == FloatBits(wantRound) && FloatBits(floor) == FloatBits(wantFloor)) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure()
-         << "x " << test::DescribeFloat(x) << ": RoundFloat "
-         << test::DescribeFloat(round) << " roundf "
-         << test::DescribeFloat(wantRound) << ", FloorFloat "
-         << test::DescribeFloat(floor) << " floor "
-         << test::DescribeFloat(wantFloor);
+         << "x " << test::DescribeFloat(x) << ": RoundFloat " << test::DescribeFloat(round)
+         << " roundf " << test::DescribeFloat(wantRound) << ", FloorFloat "
+         << test::DescribeFloat(floor) << " floor " << test::DescribeFloat(wantFloor);
 }
 
 // Counts the failures and reports the first few, so that a broken build
@@ -152,10 +165,29 @@ TEST(RoundFloatAndFloorFloat, MatchTheCLibraryOnAStridedSweepOfAllFloats) {
 TEST(RoundFloatAndFloorFloat, MatchTheCLibraryAtHalvesWholesAndSpecialValues) {
   LibraryCheck check;
   const float kSpecial[] = {
-      0.0f, 0.5f, 1.0f, 1.5f, 2.5f, 0.25f, 0.75f, 0.49999997f, 1e-45f,
-      1.17549435e-38f, 4194303.5f, 4194304.0f, 8388607.5f, 8388608.0f,
-      8388609.0f, 16777216.0f, 2147483520.0f, 2147483648.0f, 3e9f,
-      3.4028235e38f, kInf, kNaN, FloatFromBits(0x7F800001u),
+      0.0f,
+      0.5f,
+      1.0f,
+      1.5f,
+      2.5f,
+      0.25f,
+      0.75f,
+      0.49999997f,
+      1e-45f,
+      1.17549435e-38f,
+      4194303.5f,
+      4194304.0f,
+      8388607.5f,
+      8388608.0f,
+      8388609.0f,
+      16777216.0f,
+      2147483520.0f,
+      2147483648.0f,
+      3e9f,
+      3.4028235e38f,
+      kInf,
+      kNaN,
+      FloatFromBits(0x7F800001u),
       FloatFromBits(0x7FFFFFFFu),
   };
   for (float s : kSpecial) {

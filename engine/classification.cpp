@@ -47,9 +47,8 @@ ORVIK_ALWAYS_INLINE float ModeValue(const BarFlags& f) {
 }
 
 template <OutputMode kMode>
-void Pass(const BarSeries& series, const EngineParameters& parameters,
-          const WorkingArrays& arrays, int32_t begin, int32_t end,
-          float* output) {
+void Pass(const BarSeries& series, const EngineParameters& parameters, const WorkingArrays& arrays,
+          int32_t begin, int32_t end, float* output) {
   const int32_t n = end - begin;
   const float* __restrict open = series.open + begin;
   const float* __restrict close = series.close + begin;
@@ -65,41 +64,34 @@ void Pass(const BarSeries& series, const EngineParameters& parameters,
   if (begin == 0 && n > 0) {
     // Bar 0 has no look-back; its own values stand in for bar -1's.
     out[0] = ModeValue<kMode>(ClassifyKernel(
-        p, BarInputs{open[0], close[0], volume[0], timeOfDay[0], baseline[0],
-                     peak[0], prevHigh[0], prevLow[0], false, volume[0],
-                     baseline[0]}));
+        p, BarInputs{open[0], close[0], volume[0], timeOfDay[0], baseline[0], peak[0], prevHigh[0],
+                     prevLow[0], false, volume[0], baseline[0]}));
     k = 1;
   }
   // Bar i - 1's threshold test is recomputed rather than carried, so that
   // nothing passes from one iteration to the next.
   for (; k < n; ++k) {
     out[k] = ModeValue<kMode>(ClassifyKernel(
-        p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k],
-                     peak[k], prevHigh[k], prevLow[k], true, volume[k - 1],
-                     baseline[k - 1]}));
+        p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k], peak[k], prevHigh[k],
+                     prevLow[k], true, volume[k - 1], baseline[k - 1]}));
   }
 }
 
 }  // namespace
 
-BarFlags ClassifyBar(const BarSeries& series,
-                     const EngineParameters& parameters,
+BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters,
                      const WorkingArrays& arrays, int32_t i) noexcept {
   const int32_t before = i > 0 ? i - 1 : 0;
   return ClassifyKernel(
       parameters,
-      BarInputs{series.open[i], series.close[i], series.volume[i],
-                series.timeOfDay[i], arrays.volumeBaseline[i],
-                arrays.volumePeak[i], arrays.prevDayHigh[i],
-                arrays.prevDayLow[i], i > 0, series.volume[before],
-                arrays.volumeBaseline[before]});
+      BarInputs{series.open[i], series.close[i], series.volume[i], series.timeOfDay[i],
+                arrays.volumeBaseline[i], arrays.volumePeak[i], arrays.prevDayHigh[i],
+                arrays.prevDayLow[i], i > 0, series.volume[before], arrays.volumeBaseline[before]});
 }
 
-void WriteClassifiedOutputs(const BarSeries& series,
-                            const EngineParameters& parameters,
-                            const WorkingArrays& arrays, int32_t begin,
-                            int32_t end, OutputMode mode,
-                            float* output) noexcept {
+void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,
+                            const WorkingArrays& arrays, int32_t begin, int32_t end,
+                            OutputMode mode, float* output) noexcept {
   const EngineParameters& p = parameters;
   const WorkingArrays& a = arrays;
   switch (mode) {

@@ -52,21 +52,17 @@ struct BarInputs {
 // Written with & and | on plain values and no early exit, and always
 // inlined, so that the pass over bars vectorises (four bars per instruction
 // on SSE2) with the flags in registers.
-ORVIK_ALWAYS_INLINE BarFlags ClassifyKernel(const EngineParameters& p,
-                                            const BarInputs& b) {
+ORVIK_ALWAYS_INLINE BarFlags ClassifyKernel(const EngineParameters& p, const BarInputs& b) {
   BarFlags f;
   const int32_t t = RoundHalfAway(b.timeOfDay);
   const float v = b.volume;
-  const bool previousOver =
-      b.lookBack & (b.previousVolume > p.yellowFactor * b.previousBaseline);
+  const bool previousOver = b.lookBack & (b.previousVolume > p.yellowFactor * b.previousBaseline);
   const bool decliningFollowOn = previousOver & (v < b.previousVolume);
   f.yellow = (v > p.yellowFactor * b.baseline) & !decliningFollowOn;
-  f.blue = (v > p.blueFactor * b.baseline) & (t >= p.blueStartTime) &
-           (t < p.blueEndTime) & !f.yellow;
-  f.orange = (v == b.peak) & (v > p.orangeFactor * b.baseline) & !f.yellow &
-             !f.blue;
-  const bool hasPrevious =
-      !((b.prevDayHigh == NoPreviousDay) | (b.prevDayLow == NoPreviousDay));
+  f.blue =
+      (v > p.blueFactor * b.baseline) & (t >= p.blueStartTime) & (t < p.blueEndTime) & !f.yellow;
+  f.orange = (v == b.peak) & (v > p.orangeFactor * b.baseline) & !f.yellow & !f.blue;
+  const bool hasPrevious = !((b.prevDayHigh == NoPreviousDay) | (b.prevDayLow == NoPreviousDay));
   f.aboveDayHigh = hasPrevious & (b.close > b.prevDayHigh);
   f.belowDayLow = hasPrevious & (b.prevDayLow > b.close);
   f.ptBlue = f.yellow & (f.aboveDayHigh | f.belowDayLow);
@@ -83,8 +79,7 @@ ORVIK_ALWAYS_INLINE BarFlags ClassifyKernel(const EngineParameters& p,
 // ClassifyKernel for bar i of whole-series working arrays (each barCount
 // long), bar 0 without look-back.
 // REQUIRES: 0 <= i < series.barCount; the working arrays are filled.
-BarFlags ClassifyBar(const BarSeries& series,
-                     const EngineParameters& parameters,
+BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters,
                      const WorkingArrays& arrays, int32_t i) noexcept;
 
 // The per-bar pass for modes 0 to 11 over bars begin to end - 1: classifies
@@ -94,19 +89,15 @@ BarFlags ClassifyBar(const BarSeries& series,
 // begin - 1's baseline for the look-back. Only averageVolume is not read.
 // REQUIRES: mode in 0..11, the working arrays filled for the bars,
 // output at least end values long. Any other mode writes nothing.
-void WriteClassifiedOutputs(const BarSeries& series,
-                            const EngineParameters& parameters,
-                            const WorkingArrays& arrays, int32_t begin,
-                            int32_t end, OutputMode mode,
-                            float* output) noexcept;
+void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,
+                            const WorkingArrays& arrays, int32_t begin, int32_t end,
+                            OutputMode mode, float* output) noexcept;
 
 // The same over the whole series, arrays barCount long.
-inline void WriteClassifiedOutputs(const BarSeries& series,
-                                   const EngineParameters& parameters,
-                                   const WorkingArrays& arrays,
-                                   OutputMode mode, float* output) noexcept {
-  WriteClassifiedOutputs(series, parameters, arrays, 0, series.barCount, mode,
-                         output);
+inline void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,
+                                   const WorkingArrays& arrays, OutputMode mode,
+                                   float* output) noexcept {
+  WriteClassifiedOutputs(series, parameters, arrays, 0, series.barCount, mode, output);
 }
 
 // The colour numbers of the tiers (0x00BBGGRR as the host reads them).

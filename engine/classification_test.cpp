@@ -30,10 +30,24 @@ struct Bar {
   float baseline = 100;
   float prevHigh = 110, prevLow = 90;
 
-  Bar& At(float t) { time = t; return *this; }
-  Bar& OpenClose(float o, float c) { open = o; close = c; return *this; }
-  Bar& Base(float b) { baseline = b; return *this; }
-  Bar& Prev(float h, float l) { prevHigh = h; prevLow = l; return *this; }
+  Bar& At(float t) {
+    time = t;
+    return *this;
+  }
+  Bar& OpenClose(float o, float c) {
+    open = o;
+    close = c;
+    return *this;
+  }
+  Bar& Base(float b) {
+    baseline = b;
+    return *this;
+  }
+  Bar& Prev(float h, float l) {
+    prevHigh = h;
+    prevLow = l;
+    return *this;
+  }
 };
 
 Bar V(float volume) { return Bar{volume}; }
@@ -57,8 +71,8 @@ class Fixture {
     std::vector<float> volumes;
     for (const Bar& b : bars) volumes.push_back(b.volume);
     std::vector<float> peak(bars.size(), 0.0f);
-    RollingWindowMax(volumes.data(), static_cast<int32_t>(volumes.size()),
-                     parameters.peakWindow, peak.data());
+    RollingWindowMax(volumes.data(), static_cast<int32_t>(volumes.size()), parameters.peakWindow,
+                     peak.data());
     if (behindNeutral) Add(Bar{0}, 0.0f);
     for (size_t i = 0; i < bars.size(); ++i) Add(bars[i], peak[i]);
     average_ = baseline_;
@@ -74,7 +88,14 @@ class Fixture {
  private:
   void Add(const Bar& b, float peak) {
     // high and low reach the classification only through the levels.
-    bars_.Add(test::Bar().Open(b.open).High(b.close).Low(b.close).Close(b.close).Volume(b.volume).Time(b.time).Day(1));
+    bars_.Add(test::Bar()
+                  .Open(b.open)
+                  .High(b.close)
+                  .Low(b.close)
+                  .Close(b.close)
+                  .Volume(b.volume)
+                  .Time(b.time)
+                  .Day(1));
     baseline_.push_back(b.baseline);
     peak_.push_back(peak);
     prevHigh_.push_back(b.prevHigh);
@@ -93,8 +114,7 @@ float ExpectedValue(OutputMode mode, const BarFlags& f) {
     case kSignal: return f.buy ? 1.0f : f.sell ? -1.0f : 0.0f;
     case kScanSignal: return f.scanBuy ? 1.0f : f.scanSell ? -1.0f : 0.0f;
     case kColor:
-      return f.yellow ? kYellowColor : f.blue ? kBlueColor
-                                     : f.orange ? kOrangeColor : kNoTierColor;
+      return f.yellow ? kYellowColor : f.blue ? kBlueColor : f.orange ? kOrangeColor : kNoTierColor;
     case kBuy: return f.buy ? 1.0f : 0.0f;
     case kSell: return f.sell ? 1.0f : 0.0f;
     case kScanBuy: return f.scanBuy ? 1.0f : 0.0f;
@@ -122,8 +142,7 @@ std::vector<BarFlags> Classify(const std::vector<Bar>& bars,
     for (OutputMode mode = kTierCode; mode <= kPtBlue; ++mode) {
       SCOPED_TRACE(mode);
       std::vector<float> out(bars.size() + first, -7.0f);
-      WriteClassifiedOutputs(placed.Series(), parameters, placed.Arrays(), mode,
-                             out.data());
+      WriteClassifiedOutputs(placed.Series(), parameters, placed.Arrays(), mode, out.data());
       std::vector<float> want;
       for (const BarFlags& f : flags) want.push_back(ExpectedValue(mode, f));
       EXPECT_SAME_BITS(std::vector<float>(out.begin() + first, out.end()), want);
@@ -216,17 +235,16 @@ TEST(ClassifyBar, DecliningFollowOnIsNotYellow) {
       {"equal volumes both yellow", Volumes({900, 900}), {3, 3}},
       {"600 after 900 is below the threshold anyway", Volumes({900, 600}), {3, 2}},
       {"outside the blue window the follow-on has no tier",
-       {V(900).At(160000), V(850).At(160000)}, {3, 0}},
-      {"the look-back tests the threshold, not the tier", Volumes({900, 850, 840}),
-       {3, 2, 2}},
+       {V(900).At(160000), V(850).At(160000)},
+       {3, 0}},
+      {"the look-back tests the threshold, not the tier", Volumes({900, 850, 840}), {3, 2, 2}},
       {"a follow-on well over its own threshold", Volumes({1000, 900}), {3, 2}},
       {"a NaN volume ends the follow-on", Volumes({900, kNaN, 850}), {3, 0, 3}},
-      {"a NaN baseline ends the follow-on",
-       {V(900), V(900).Base(kNaN), V(850)}, {3, 0, 3}},
-      {"the look-back uses the previous bar's own baseline",
-       {V(900).Base(200), V(850)}, {1, 3}},
+      {"a NaN baseline ends the follow-on", {V(900), V(900).Base(kNaN), V(850)}, {3, 0, 3}},
+      {"the look-back uses the previous bar's own baseline", {V(900).Base(200), V(850)}, {1, 3}},
       {"a higher baseline on bar i does not matter to the look-back",
-       {V(900), V(1700).Base(200)}, {3, 3}},
+       {V(900), V(1700).Base(200)},
+       {3, 3}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -323,8 +341,7 @@ TEST(ClassifyBar, SignalsAllowedOnlyInTheOpeningWindowWhenOpeningOnly) {
     p.blueStartTime = c.blueStart;
     // A yellow upward and a yellow downward breakout at the same time.
     const std::vector<BarFlags> f =
-        Classify({V(900).At(c.time).OpenClose(100, 111),
-                  V(900).At(c.time).OpenClose(100, 89)}, p);
+        Classify({V(900).At(c.time).OpenClose(100, 111), V(900).At(c.time).OpenClose(100, 89)}, p);
     EXPECT_EQ(f[0].signalsAllowed, c.want);
     EXPECT_EQ(Describe(f[0]), c.want ? "yellow above ptBlue buy scanBuy" : "yellow above ptBlue");
     EXPECT_EQ(Describe(f[1]), c.want ? "yellow below ptBlue sell scanSell" : "yellow below ptBlue");
@@ -360,16 +377,16 @@ TEST(ClassifyBar, BreakoutsOfThePreviousDayRange) {
       {"NaN close: no breakout", V(900).OpenClose(100, kNaN), "yellow"},
       {"NaN open: no buy", V(900).OpenClose(kNaN, 111), "yellow above ptBlue scanBuy"},
       {"NaN open: no sell", V(900).OpenClose(kNaN, 89), "yellow below ptBlue scanSell"},
-      {"NaN previous high: the low is still tested",
-       V(900).OpenClose(100, 89).Prev(kNaN, 90), "yellow below ptBlue sell scanSell"},
-      {"NaN previous high: no upward breakout",
-       V(900).OpenClose(100, 111).Prev(kNaN, 90), "yellow"},
-      {"NaN previous low: the high is still tested",
-       V(900).OpenClose(100, 111).Prev(110, kNaN), "yellow above ptBlue buy scanBuy"},
-      {"a NoPreviousDay high switches both off",
-       V(900).OpenClose(100, 89).Prev(kNone, 90), "yellow"},
-      {"a NoPreviousDay low switches both off",
-       V(900).OpenClose(100, 111).Prev(110, kNone), "yellow"},
+      {"NaN previous high: the low is still tested", V(900).OpenClose(100, 89).Prev(kNaN, 90),
+       "yellow below ptBlue sell scanSell"},
+      {"NaN previous high: no upward breakout", V(900).OpenClose(100, 111).Prev(kNaN, 90),
+       "yellow"},
+      {"NaN previous low: the high is still tested", V(900).OpenClose(100, 111).Prev(110, kNaN),
+       "yellow above ptBlue buy scanBuy"},
+      {"a NoPreviousDay high switches both off", V(900).OpenClose(100, 89).Prev(kNone, 90),
+       "yellow"},
+      {"a NoPreviousDay low switches both off", V(900).OpenClose(100, 111).Prev(110, kNone),
+       "yellow"},
       {"infinite close", V(900).OpenClose(100, kInf), "yellow above ptBlue buy scanBuy"},
   };
   for (const Case& c : kCases) {
@@ -382,30 +399,27 @@ TEST(ClassifyBar, BreakoutsOfThePreviousDayRange) {
 TEST(WriteClassifiedOutputs, WritesEachModesValue) {
   const float kNone = NoPreviousDay;
   const std::vector<Bar> bars = {
-      V(900).OpenClose(100, 111),                  // 0 yellow, buy
-      V(900).OpenClose(100, 89),                   // 1 yellow, sell
-      V(600),                                      // 2 blue
-      V(450),                                      // 3 orange
-      V(100).Prev(kNaN, -0.0f),                    // 4 no tier
-      V(900).OpenClose(111, 111),                  // 5 yellow, scanBuy only
-      V(900).Prev(90, 110),                        // 6 scanBuy and scanSell
+      V(900).OpenClose(100, 111),                     // 0 yellow, buy
+      V(900).OpenClose(100, 89),                      // 1 yellow, sell
+      V(600),                                         // 2 blue
+      V(450),                                         // 3 orange
+      V(100).Prev(kNaN, -0.0f),                       // 4 no tier
+      V(900).OpenClose(111, 111),                     // 5 yellow, scanBuy only
+      V(900).Prev(90, 110),                           // 6 scanBuy and scanSell
       V(900).OpenClose(100, 111).Prev(kNone, kNone),  // 7 first day
   };
   const float Y = kYellowColor, B = kBlueColor, O = kOrangeColor, N = kNoTierColor;
-  struct Case { OutputMode mode; std::vector<float> want; };
+  struct Case {
+    OutputMode mode;
+    std::vector<float> want;
+  };
   const Case kCases[] = {
-      {kTierCode, {3, 3, 2, 1, 0, 3, 3, 3}},
-      {kSignal, {1, -1, 0, 0, 0, 0, 0, 0}},
-      {kScanSignal, {1, -1, 0, 0, 0, 1, 1, 0}},
-      {kColor, {Y, Y, B, O, N, Y, Y, Y}},
-      {kBuy, {1, 0, 0, 0, 0, 0, 0, 0}},
-      {kSell, {0, 1, 0, 0, 0, 0, 0, 0}},
-      {kScanBuy, {1, 0, 0, 0, 0, 1, 1, 0}},
-      {kScanSell, {0, 1, 0, 0, 0, 0, 1, 0}},
-      {kYellow, {1, 1, 0, 0, 0, 1, 1, 1}},
-      {kBlue, {0, 0, 1, 0, 0, 0, 0, 0}},
-      {kOrange, {0, 0, 0, 1, 0, 0, 0, 0}},
-      {kPtBlue, {1, 1, 0, 0, 0, 1, 1, 0}},
+      {kTierCode, {3, 3, 2, 1, 0, 3, 3, 3}},    {kSignal, {1, -1, 0, 0, 0, 0, 0, 0}},
+      {kScanSignal, {1, -1, 0, 0, 0, 1, 1, 0}}, {kColor, {Y, Y, B, O, N, Y, Y, Y}},
+      {kBuy, {1, 0, 0, 0, 0, 0, 0, 0}},         {kSell, {0, 1, 0, 0, 0, 0, 0, 0}},
+      {kScanBuy, {1, 0, 0, 0, 0, 1, 1, 0}},     {kScanSell, {0, 1, 0, 0, 0, 0, 1, 0}},
+      {kYellow, {1, 1, 0, 0, 0, 1, 1, 1}},      {kBlue, {0, 0, 1, 0, 0, 0, 0, 0}},
+      {kOrange, {0, 0, 0, 1, 0, 0, 0, 0}},      {kPtBlue, {1, 1, 0, 0, 0, 1, 1, 0}},
   };
   EXPECT_SAME_BITS(kYellowColor, 10344945.0f);
   EXPECT_SAME_BITS(kBlueColor, 7457838.0f);

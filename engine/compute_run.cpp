@@ -17,14 +17,13 @@ class BlockStages {
  public:
   BlockStages(const BarSeries& series, const EngineParameters& parameters,
               const WorkingArrays& arrays)
-      : series_(series), arrays_(arrays),
+      : series_(series),
+        arrays_(arrays),
         period_(parameters.volumePeriod < 1 ? 1 : parameters.volumePeriod),
-        exactLimit_(ExactVolumeLimit(period_ < series.barCount ? period_
-                                                               : series.barCount)),
+        exactLimit_(ExactVolumeLimit(period_ < series.barCount ? period_ : series.barCount)),
         anchored_(parameters.anchorBaseline != 0),
         days_(series),
-        peaks_(series.volume, series.barCount, parameters.peakWindow,
-               arrays.peakQueue) {}
+        peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue) {}
 
   // Fills the working arrays for bars begin to end - 1.
   // REQUIRES: begin is the previous call's end (0 first), and
@@ -60,10 +59,9 @@ class BlockStages {
     if (exact_) {
       // The day range of each group of four goes beside the group's mean.
       PreviousDaySteps groupDays = days_;
-      mean_ = ExactRollingMeanGroups(
-          s.volume, period_, exactLimit_, mean_, end, mean, [&](int32_t i) {
-            StepFourPreviousDays(groupDays, i, prevHigh + (i - begin),
-                                 prevLow + (i - begin));
+      mean_ =
+          ExactRollingMeanGroups(s.volume, period_, exactLimit_, mean_, end, mean, [&](int32_t i) {
+            StepFourPreviousDays(groupDays, i, prevHigh + (i - begin), prevLow + (i - begin));
           });
       days_ = groupDays;
       exact_ = mean_.next == end;
@@ -73,14 +71,13 @@ class BlockStages {
     // StepPreviousDays).
     PreviousDaySteps days = days_;
     days.Settle();
-    mean_ = ForEachRollingMean(s.volume, end, period_, mean_,
-                               [&](int32_t i, float m) {
-                                 const int32_t k = i - begin;
-                                 mean[k] = m;
-                                 days.NextSettled(i);
-                                 prevHigh[k] = days.high();
-                                 prevLow[k] = days.low();
-                               });
+    mean_ = ForEachRollingMean(s.volume, end, period_, mean_, [&](int32_t i, float m) {
+      const int32_t k = i - begin;
+      mean[k] = m;
+      days.NextSettled(i);
+      prevHigh[k] = days.high();
+      prevLow[k] = days.low();
+    });
     days_ = days;
   }
 
@@ -98,9 +95,8 @@ class BlockStages {
 
 }  // namespace
 
-void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
-                OutputMode mode, float* output,
-                const WorkingArrays& arrays) noexcept {
+void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
+                float* output, const WorkingArrays& arrays) noexcept {
   if (mode >= kZero) {
     // Modes 14 to 23 depend on each bar's own high and low alone: the
     // working arrays and the classification would be computed and dropped.

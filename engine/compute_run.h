@@ -24,9 +24,8 @@ namespace orvik {
 // arrays come from RunStorage::Acquire(series.barCount, peakWindow, any
 // block size). Allocates nothing. Cost: linear in barCount whatever the
 // windows.
-void ComputeRun(const BarSeries& series, const EngineParameters& parameters,
-                OutputMode mode, float* output,
-                const WorkingArrays& arrays) noexcept;
+void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
+                float* output, const WorkingArrays& arrays) noexcept;
 
 }  // namespace orvik
 

@@ -15,9 +15,9 @@
 namespace orvik {
 namespace {
 
+using model::Rng;
 using test::Bar;
 using test::Bars;
-using model::Rng;
 using test::DescribeFloat;
 using test::FloatBits;
 using test::kNaN;
@@ -26,10 +26,10 @@ constexpr int32_t kBlock = kRunBlockBars;
 
 // How the volumes of a long series are drawn.
 enum class Volumes {
-  kIntegers,          // every window sum exact: the four-bar groups throughout
-  kFractionsLater,    // integers, then fractions from inside the fourth block
-  kNaNAtBlockEnds,    // NaN on the last bar of the first and third blocks
-  kFractions,         // one bar after another from bar 0
+  kIntegers,        // every window sum exact: the four-bar groups throughout
+  kFractionsLater,  // integers, then fractions from inside the fourth block
+  kNaNAtBlockEnds,  // NaN on the last bar of the first and third blocks
+  kFractions,       // one bar after another from bar 0
 };
 
 // Bars of several blocks whose days begin where blocks do and do not: one
@@ -58,14 +58,20 @@ Bars LongSeries(Volumes kind, uint32_t seed) {
     float v = 100.0f;
     if (rng.Percent(6)) v = rng.Pick(kSpikes);
     if (rng.Percent(10) && i > 0) v = bars.volume[i - 1];
-    const bool fraction = kind == Volumes::kFractions ||
-                          (kind == Volumes::kFractionsLater && i >= 3 * kBlock + 2);
+    const bool fraction =
+        kind == Volumes::kFractions || (kind == Volumes::kFractionsLater && i >= 3 * kBlock + 2);
     if (fraction) v += 0.25f;
-    if (kind == Volumes::kNaNAtBlockEnds && (i == kBlock - 1 || i == 3 * kBlock - 1))
-      v = kNaN;
+    if (kind == Volumes::kNaNAtBlockEnds && (i == kBlock - 1 || i == 3 * kBlock - 1)) v = kNaN;
     const float o = rng.Pick(kPrices);
     const float c = rng.Pick(kPrices);
-    bars.Add(Bar().Open(o).High(std::max(o, c) + 1).Low(std::min(o, c) - 1).Close(c).Volume(v).Time(time).Day(day));
+    bars.Add(Bar()
+                 .Open(o)
+                 .High(std::max(o, c) + 1)
+                 .Low(std::min(o, c) - 1)
+                 .Close(c)
+                 .Volume(v)
+                 .Time(time)
+                 .Day(day));
     time += 100;
   }
   return bars;
@@ -89,14 +95,13 @@ TEST(ComputeRun, CarriesEveryStageAcrossBlockBoundaries) {
       {"the shortest blocked window", 4097, 13, 0, 0},
       {"a window longer than the series", INT32_MAX, INT32_MAX, 1, 0},
   };
-  const Volumes kKinds[] = {Volumes::kIntegers, Volumes::kFractionsLater,
-                            Volumes::kNaNAtBlockEnds, Volumes::kFractions};
+  const Volumes kKinds[] = {Volumes::kIntegers, Volumes::kFractionsLater, Volumes::kNaNAtBlockEnds,
+                            Volumes::kFractions};
   for (const Volumes kind : kKinds) {
     const Bars bars = LongSeries(kind, 7u + static_cast<uint32_t>(kind));
     const int32_t n = bars.size();
     for (const Setting& s : kSettings) {
-      SCOPED_TRACE(::testing::Message() << s.name << ", volumes "
-                                        << static_cast<int>(kind));
+      SCOPED_TRACE(::testing::Message() << s.name << ", volumes " << static_cast<int>(kind));
       EngineParameters p;
       p.volumePeriod = s.volumePeriod;
       p.peakWindow = s.peakWindow;
@@ -129,8 +134,8 @@ TEST(ComputeRun, CarriesEveryStageAcrossBlockBoundaries) {
           float want = 0;
           model::ModeValue(m, bars, p, mode, i, &want);
           ASSERT_EQ(FloatBits(out[i]), FloatBits(want))
-              << "mode " << mode << ", bar " << i << ": got "
-              << DescribeFloat(out[i]) << ", want " << DescribeFloat(want);
+              << "mode " << mode << ", bar " << i << ": got " << DescribeFloat(out[i]) << ", want "
+              << DescribeFloat(want);
         }
       }
     }
@@ -159,8 +164,7 @@ TEST(WorkingStorageBytes, IsBoundedWhateverTheBarCount) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const size_t want =
-        c.want > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(c.want);
+    const size_t want = c.want > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(c.want);
     EXPECT_EQ(WorkingStorageBytes(c.bars, c.window, c.block), want);
   }
   // Every slot at once: more than a 32-bit address space holds.

@@ -5,11 +5,10 @@
 
 namespace orvik {
 
-void RunEngine(const BarSeries& series, const EngineParameters& parameters,
-               OutputMode mode, float* output) noexcept {
-  if (series.open == nullptr || series.high == nullptr ||
-      series.low == nullptr || series.close == nullptr ||
-      series.volume == nullptr || series.timeOfDay == nullptr ||
+void RunEngine(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
+               float* output) noexcept {
+  if (series.open == nullptr || series.high == nullptr || series.low == nullptr ||
+      series.close == nullptr || series.volume == nullptr || series.timeOfDay == nullptr ||
       series.dayKey == nullptr || series.barCount < 1 || output == nullptr)
     return;
   // A mode outside 0 to 23 writes nothing whatever the run computes.

@@ -23,16 +23,16 @@ struct BarSeries {
 // The tuning of one run. The engine tests no field beyond the lower bound
 // of 1 on volumePeriod and peakWindow.
 struct EngineParameters {
-  int32_t volumePeriod = 50;     // bars in the rolling mean volume
-  float yellowFactor = 8.0f;     // multiples of the volume baseline
+  int32_t volumePeriod = 50;  // bars in the rolling mean volume
+  float yellowFactor = 8.0f;  // multiples of the volume baseline
   float blueFactor = 5.0f;
-  int32_t blueStartTime = 91500;   // HHMMSS, inclusive
-  int32_t blueEndTime = 150000;    // HHMMSS, exclusive
-  int32_t peakWindow = 3;          // bars in the rolling volume maximum
+  int32_t blueStartTime = 91500;  // HHMMSS, inclusive
+  int32_t blueEndTime = 150000;   // HHMMSS, exclusive
+  int32_t peakWindow = 3;         // bars in the rolling volume maximum
   float orangeFactor = 4.0f;
-  float riskAmount = 1000.0f;      // money at risk per position (kQuantity)
-  uint8_t openingOnly = 0;         // signals only at 09:15:00 to 09:19:59
-  uint8_t anchorBaseline = 0;      // hold each day's baseline from its open
+  float riskAmount = 1000.0f;  // money at risk per position (kQuantity)
+  uint8_t openingOnly = 0;     // signals only at 09:15:00 to 09:19:59
+  uint8_t anchorBaseline = 0;  // hold each day's baseline from its open
 };
 
 // Selects what a run writes for each bar, one constant per value below.
@@ -79,8 +79,8 @@ constexpr OutputMode kLastMode = 23;
 // allocation (WorkingStorageBytes) whose size does not grow with barCount
 // beyond min(peakWindow, barCount) four-byte slots: about 41 KB with the
 // default window, at 10 thousand bars as at 2^31 - 1.
-void RunEngine(const BarSeries& series, const EngineParameters& parameters,
-               OutputMode mode, float* output) noexcept;
+void RunEngine(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
+               float* output) noexcept;
 
 }  // namespace orvik
 

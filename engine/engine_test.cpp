@@ -19,9 +19,9 @@
 namespace orvik {
 namespace {
 
+using model::Rng;
 using test::Bar;
 using test::Bars;
-using model::Rng;
 using test::DescribeFloat;
 using test::FloatBits;
 using test::FloatFromBits;
@@ -39,8 +39,8 @@ Bars ThreeBars() {
   return bars;
 }
 
-std::vector<float> Output(const BarSeries& series, const EngineParameters& p,
-                          OutputMode mode, size_t slots, float before = kUnwritten) {
+std::vector<float> Output(const BarSeries& series, const EngineParameters& p, OutputMode mode,
+                          size_t slots, float before = kUnwritten) {
   std::vector<float> out(slots, before);
   RunEngine(series, p, mode, out.data());
   return out;
@@ -48,7 +48,10 @@ std::vector<float> Output(const BarSeries& series, const EngineParameters& p,
 
 TEST(RunEngine, MissingInputWritesNothing) {
   const Bars bars = ThreeBars();
-  struct Case { const char* name; void (*spoil)(BarSeries*); };
+  struct Case {
+    const char* name;
+    void (*spoil)(BarSeries*);
+  };
   const Case kCases[] = {
       {"no open", [](BarSeries* s) { s->open = nullptr; }},
       {"no high", [](BarSeries* s) { s->high = nullptr; }},
@@ -120,10 +123,9 @@ TEST(RunEngine, PassesRiskAmountAndRoutesPriceLevels) {
   EngineParameters p;
   p.riskAmount = 100;
   const std::map<OutputMode, std::vector<float>> kWant = {
-      {kZero, {0, 0}},       {kStopLoss, {1, 0.3f}}, {kQuantity, {100, 400}},
-      {kMid, {100, 100}},    {kR1, {102, 100.5f}},   {kR2, {103, 100.75f}},
-      {kR3, {104, 101}},     {kS1, {99, 99.75f}},    {kS2, {98, 99.5f}},
-      {kS3, {97, 99.25f}},
+      {kZero, {0, 0}},      {kStopLoss, {1, 0.3f}}, {kQuantity, {100, 400}}, {kMid, {100, 100}},
+      {kR1, {102, 100.5f}}, {kR2, {103, 100.75f}},  {kR3, {104, 101}},       {kS1, {99, 99.75f}},
+      {kS2, {98, 99.5f}},   {kS3, {97, 99.25f}},
   };
   for (const auto& [mode, want] : kWant) {
     SCOPED_TRACE(mode);
@@ -143,23 +145,20 @@ std::string Describe(const Scenario& s, const model::Run& m, int32_t bar) {
   std::ostringstream o;
   const EngineParameters& p = s.p;
   o << s.bars.size() << " bars; volumePeriod " << p.volumePeriod << ", yellow "
-    << DescribeFloat(p.yellowFactor) << ", blue " << DescribeFloat(p.blueFactor)
-    << ", orange " << DescribeFloat(p.orangeFactor) << ", blue window "
-    << p.blueStartTime << " to " << p.blueEndTime << ", peakWindow "
-    << p.peakWindow << ", risk " << DescribeFloat(p.riskAmount)
-    << ", openingOnly " << int{p.openingOnly} << ", anchorBaseline "
-    << int{p.anchorBaseline} << "\n";
+    << DescribeFloat(p.yellowFactor) << ", blue " << DescribeFloat(p.blueFactor) << ", orange "
+    << DescribeFloat(p.orangeFactor) << ", blue window " << p.blueStartTime << " to "
+    << p.blueEndTime << ", peakWindow " << p.peakWindow << ", risk " << DescribeFloat(p.riskAmount)
+    << ", openingOnly " << int{p.openingOnly} << ", anchorBaseline " << int{p.anchorBaseline}
+    << "\n";
   for (int32_t i = bar > 0 ? bar - 1 : 0; i <= bar; ++i) {
     const Bars& b = s.bars;
     o << "bar " << i << ": open " << DescribeFloat(b.open[i]) << " high "
-      << DescribeFloat(b.high[i]) << " low " << DescribeFloat(b.low[i])
-      << " close " << DescribeFloat(b.close[i]) << " volume "
-      << DescribeFloat(b.volume[i]) << " time " << DescribeFloat(b.timeOfDay[i])
-      << " day " << DescribeFloat(b.dayKey[i]) << "\n  model: average "
-      << DescribeFloat(m.averageVolume[i]) << " baseline "
-      << DescribeFloat(m.volumeBaseline[i]) << " peak "
-      << DescribeFloat(m.volumePeak[i]) << " prevHigh "
-      << DescribeFloat(m.prevDayHigh[i]) << " prevLow "
+      << DescribeFloat(b.high[i]) << " low " << DescribeFloat(b.low[i]) << " close "
+      << DescribeFloat(b.close[i]) << " volume " << DescribeFloat(b.volume[i]) << " time "
+      << DescribeFloat(b.timeOfDay[i]) << " day " << DescribeFloat(b.dayKey[i])
+      << "\n  model: average " << DescribeFloat(m.averageVolume[i]) << " baseline "
+      << DescribeFloat(m.volumeBaseline[i]) << " peak " << DescribeFloat(m.volumePeak[i])
+      << " prevHigh " << DescribeFloat(m.prevDayHigh[i]) << " prevLow "
       << DescribeFloat(m.prevDayLow[i]) << "\n";
   }
   return o.str();
@@ -181,9 +180,9 @@ Scenario RandomScenario(Rng& rng) {
   const uint32_t newDayPercent = rng.Pick(std::vector<uint32_t>{0, 5, 15, 40, 100});
   const uint32_t keyStyle = rng.Below(4);
   const std::vector<float> kJitter = {0, 0.4f, -0.4f, 0.49f, -0.49f, 0.5f, -0.5f};
-  const std::vector<float> kEdgeTimes = {
-      91000, 91459, 91499.5f, 91500, 91500.5f, 91959, 91999, 91999.5f, 92000,
-      100000, 145959, 149999.5f, 150000, 151500, -0.5f, 0};
+  const std::vector<float> kEdgeTimes = {91000,  91459,    91499.5f, 91500,  91500.5f, 91959,
+                                         91999,  91999.5f, 92000,    100000, 145959,   149999.5f,
+                                         150000, 151500,   -0.5f,    0};
   const std::vector<float> kSteps = {0, 0.5f, 1, 41, 60, 100, 500, 4100};
   const std::vector<float> kLevels = {100, 1, 0.5f, 10, 1000};
   const std::vector<float> kMultiples = {4, 4.5f, 4.8f, 5, 6, 8, 8.5f, 9, 0, 1};
@@ -209,10 +208,14 @@ Scenario RandomScenario(Rng& rng) {
 
     float v;
     const uint32_t roll = rng.Below(100);
-    if (roll < 45) v = level;
-    else if (roll < 75) v = level * rng.Pick(kMultiples);
-    else if (roll < 85 && i > 0) v = s.bars.volume[i - 1];
-    else v = rng.Uniform(0, 10 * level);
+    if (roll < 45)
+      v = level;
+    else if (roll < 75)
+      v = level * rng.Pick(kMultiples);
+    else if (roll < 85 && i > 0)
+      v = s.bars.volume[i - 1];
+    else
+      v = rng.Uniform(0, 10 * level);
     if (special && rng.Percent(3))
       v = rng.Pick(std::vector<float>{kNaN, kInf, -kInf, -level, 3e38f, 1e-45f});
 
@@ -232,20 +235,20 @@ Scenario RandomScenario(Rng& rng) {
   }
 
   EngineParameters& p = s.p;
-  p.volumePeriod = rng.Pick(std::vector<int32_t>{1, 2, 3, 5, 50, 0, -5, n - 1, n,
-                                                 n + 1, INT32_MAX, INT32_MIN});
-  p.peakWindow = rng.Pick(std::vector<int32_t>{1, 2, 3, 7, n - 1, n, INT32_MAX, 0,
-                                               -4, INT32_MIN});
+  p.volumePeriod =
+      rng.Pick(std::vector<int32_t>{1, 2, 3, 5, 50, 0, -5, n - 1, n, n + 1, INT32_MAX, INT32_MIN});
+  p.peakWindow = rng.Pick(std::vector<int32_t>{1, 2, 3, 7, n - 1, n, INT32_MAX, 0, -4, INT32_MIN});
   const std::vector<float> kFactors = {8, 5, 4, 1, 0.5f, 0, -0.0f, -1, kNaN, kInf, 4.8f, 2};
   p.yellowFactor = Maybe(rng, 8.0f, kFactors);
   p.blueFactor = Maybe(rng, 5.0f, kFactors);
   p.orangeFactor = Maybe(rng, 4.0f, kFactors);
-  p.blueStartTime = Maybe(rng, 91500, std::vector<int32_t>{
-      91459, 91500, 92000, 100000, 150000, 0, INT32_MIN, INT32_MAX});
-  p.blueEndTime = Maybe(rng, 150000, std::vector<int32_t>{
-      145959, 150000, 91500, 100000, 0, INT32_MIN, INT32_MAX});
-  p.riskAmount = rng.Pick(std::vector<float>{1000, 100, 0, -0.0f, -5, kNaN, kInf,
-                                             1e-30f, 3e38f, rng.Uniform(0, 5000)});
+  p.blueStartTime =
+      Maybe(rng, 91500,
+            std::vector<int32_t>{91459, 91500, 92000, 100000, 150000, 0, INT32_MIN, INT32_MAX});
+  p.blueEndTime = Maybe(
+      rng, 150000, std::vector<int32_t>{145959, 150000, 91500, 100000, 0, INT32_MIN, INT32_MAX});
+  p.riskAmount = rng.Pick(
+      std::vector<float>{1000, 100, 0, -0.0f, -5, kNaN, kInf, 1e-30f, 3e38f, rng.Uniform(0, 5000)});
   p.openingOnly = rng.Pick(std::vector<uint8_t>{0, 1, 2});
   p.anchorBaseline = rng.Pick(std::vector<uint8_t>{0, 1, 9});
 
@@ -256,9 +259,9 @@ Scenario RandomScenario(Rng& rng) {
   if (rng.Percent(60)) {
     for (int k = 0; k < 4; ++k) {
       const int32_t i = static_cast<int32_t>(rng.Below(static_cast<uint32_t>(n)));
-      const std::vector<float> baseline = model::Baseline(
-          model::RollingMean(s.bars.volume, p.volumePeriod), s.bars.timeOfDay,
-          s.bars.dayKey, p.anchorBaseline != 0);
+      const std::vector<float> baseline =
+          model::Baseline(model::RollingMean(s.bars.volume, p.volumePeriod), s.bars.timeOfDay,
+                          s.bars.dayKey, p.anchorBaseline != 0);
       const float factor =
           rng.Pick(std::vector<float>{p.yellowFactor, p.blueFactor, p.orangeFactor});
       s.bars.volume[i] = factor * baseline[i];
@@ -297,12 +300,11 @@ struct Coverage {
       counts["scanBuy and scanSell"] += f.scanBuy && f.scanSell;
       counts["ptBlue, signals not allowed"] += f.ptBlue && !f.signalsAllowed;
       counts["yellow tie"] += std::isfinite(v) && v == p.yellowFactor * base;
-      counts["blue tie"] += std::isfinite(v) && v == p.blueFactor * base &&
-                            !(v > p.yellowFactor * base);
-      counts["orange tie"] += std::isfinite(v) && v == p.orangeFactor * base &&
-                              v == m.volumePeak[i];
-      counts["over yellow, declining follow-on"] +=
-          v > p.yellowFactor * base && !f.yellow;
+      counts["blue tie"] +=
+          std::isfinite(v) && v == p.blueFactor * base && !(v > p.yellowFactor * base);
+      counts["orange tie"] +=
+          std::isfinite(v) && v == p.orangeFactor * base && v == m.volumePeak[i];
+      counts["over yellow, declining follow-on"] += v > p.yellowFactor * base && !f.yellow;
       counts["close on a previous level"] +=
           m.prevDayHigh[i] != NoPreviousDay && m.prevDayLow[i] != NoPreviousDay &&
           (b.close[i] == m.prevDayHigh[i] || b.close[i] == m.prevDayLow[i]);
@@ -326,8 +328,7 @@ TEST(RunEngine, MatchesTheLiteralModelOnRandomSeries) {
     RunStorage storage;
     ASSERT_TRUE(storage.Acquire(n, s.p.peakWindow, block));
     for (OutputMode mode = -1; mode <= kLastMode + 1; ++mode) {
-      const std::vector<float> out =
-          Output(s.bars.View(), s.p, mode, static_cast<size_t>(n) + 1);
+      const std::vector<float> out = Output(s.bars.View(), s.p, mode, static_cast<size_t>(n) + 1);
       std::vector<float> blocks(static_cast<size_t>(n) + 1, kUnwritten);
       if (mode >= 0 && mode <= kLastMode)
         ComputeRun(s.bars.View(), s.p, mode, blocks.data(), storage.arrays());
@@ -338,9 +339,8 @@ TEST(RunEngine, MatchesTheLiteralModelOnRandomSeries) {
           const float got = run == 0 ? out[i] : blocks[i];
           if (FloatBits(got) == FloatBits(want)) continue;
           FAIL() << "scenario " << scenario << ", mode " << mode << ", bar " << i
-                 << (run == 0 ? "" : ", in blocks of " + std::to_string(block))
-                 << ": got " << DescribeFloat(got) << ", want "
-                 << DescribeFloat(want) << "\n"
+                 << (run == 0 ? "" : ", in blocks of " + std::to_string(block)) << ": got "
+                 << DescribeFloat(got) << ", want " << DescribeFloat(want) << "\n"
                  << Describe(s, m, i < n ? i : n - 1);
         }
       }

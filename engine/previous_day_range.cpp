@@ -2,8 +2,7 @@
 
 namespace orvik {
 
-void PreviousDayRange(const BarSeries& series, float* prevHigh,
-                      float* prevLow) noexcept {
+void PreviousDayRange(const BarSeries& series, float* prevHigh, float* prevLow) noexcept {
   const int32_t n = series.barCount;
   if (prevHigh == nullptr || prevLow == nullptr || n < 1) return;
   PreviousDaySteps days(series);

@@ -19,8 +19,7 @@ namespace orvik {
 // REQUIRES: high, low and dayKey present and barCount values long.
 // Null prevHigh or prevLow, or barCount below 1: writes nothing.
 // Cost: one forward pass; allocates nothing.
-void PreviousDayRange(const BarSeries& series, float* prevHigh,
-                      float* prevLow) noexcept;
+void PreviousDayRange(const BarSeries& series, float* prevHigh, float* prevLow) noexcept;
 
 // PreviousDayRange one bar at a time, for loops that do other per-bar work
 // beside it: Next(i) is called for i = 0, 1, 2, ... in order and leaves bar
@@ -31,7 +30,9 @@ class PreviousDaySteps {
   // Bar 0 begins a day: the state before it has a key unlike bar 0's (in
   // bits and rounded) and NoPreviousDay as the range to carry.
   explicit PreviousDaySteps(const BarSeries& series)
-      : high_(series.high), low_(series.low), dayKey_(series.dayKey),
+      : high_(series.high),
+        low_(series.low),
+        dayKey_(series.dayKey),
         key_(RoundHalfAway(series.dayKey[0]) ^ 1),
         keyBits_(~FloatBits(series.dayKey[0])) {}
 
@@ -71,10 +72,8 @@ class PreviousDaySteps {
   // Next(i) to Next(i + 3) would and returns true. Otherwise changes
   // nothing and returns false. REQUIRES: the bars up to i - 1 were stepped.
   bool NextFourOfOneDay(int32_t i) {
-    const __m128i keys =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(dayKey_ + i));
-    const __m128i same =
-        _mm_cmpeq_epi32(keys, _mm_set1_epi32(static_cast<int32_t>(keyBits_)));
+    const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dayKey_ + i));
+    const __m128i same = _mm_cmpeq_epi32(keys, _mm_set1_epi32(static_cast<int32_t>(keyBits_)));
     if (_mm_movemask_epi8(same) != 0xFFFF) return false;
     // The bars wait, lane by lane, in a running maximum and minimum that
     // Settle folds into the day's range: maxps(x, lane) is x > lane ? x :
@@ -90,10 +89,10 @@ class PreviousDaySteps {
   float high() const { return carriedHigh_; }
   float low() const { return carriedLow_; }
 
-  // Folds the bars that NextFourOfOneDay left waiting into the day's range. Across lanes the largest
-  // value is one value whatever lane holds it, except for +0 and -0, where
-  // the first in bar order must win: then the waiting bars are folded one
-  // by one instead. The lanes never hold NaN (-inf and +inf start them).
+  // Folds the bars that NextFourOfOneDay left waiting into the day's range. Across lanes the
+  // largest value is one value whatever lane holds it, except for +0 and -0, where the first in bar
+  // order must win: then the waiting bars are folded one by one instead. The lanes never hold NaN
+  // (-inf and +inf start them).
   void Settle() {
     if (waitingEnd_ == waitingFrom_) return;
     __m128 h = _mm_max_ps(lanesHigh_, sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesHigh_));
@@ -137,8 +136,8 @@ class PreviousDaySteps {
 // Steps days over bars i to i + 3 and writes their levels to prevHigh[0..3]
 // and prevLow[0..3]. REQUIRES: days has stepped the bars before i; i + 4 <=
 // barCount.
-inline void StepFourPreviousDays(PreviousDaySteps& days, int32_t i,
-                                 float* prevHigh, float* prevLow) {
+inline void StepFourPreviousDays(PreviousDaySteps& days, int32_t i, float* prevHigh,
+                                 float* prevLow) {
   if (days.NextFourOfOneDay(i)) {
     sse2::Store(prevHigh, _mm_set1_ps(days.high()));
     sse2::Store(prevLow, _mm_set1_ps(days.low()));
@@ -155,8 +154,8 @@ inline void StepFourPreviousDays(PreviousDaySteps& days, int32_t i,
 // to prevHigh[k] and prevLow[k], four bars at a time where no day begins.
 // REQUIRES: days has stepped the bars before begin; end <= barCount; the
 // outputs hold end - begin values.
-inline void StepPreviousDays(PreviousDaySteps& state, int32_t begin,
-                             int32_t end, float* prevHigh, float* prevLow) {
+inline void StepPreviousDays(PreviousDaySteps& state, int32_t begin, int32_t end, float* prevHigh,
+                             float* prevLow) {
   // A local copy, so that the ranges stay in registers: stores through the
   // output pointers could otherwise alias the state's floats.
   PreviousDaySteps days = state;

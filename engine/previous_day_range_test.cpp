@@ -13,9 +13,9 @@
 namespace orvik {
 namespace {
 
+using model::Rng;
 using test::Bar;
 using test::Bars;
-using model::Rng;
 using test::FloatFromBits;
 using test::kInf;
 using test::kNaN;
@@ -34,8 +34,7 @@ Bars Days(const std::vector<float>& high, const std::vector<float>& low,
 }
 
 // Runs PreviousDayRange with one guard slot past the end of each output.
-void Range(const Bars& bars, std::vector<float>* prevHigh,
-           std::vector<float>* prevLow) {
+void Range(const Bars& bars, std::vector<float>* prevHigh, std::vector<float>* prevLow) {
   prevHigh->assign(bars.high.size() + 1, kUnwritten);
   prevLow->assign(bars.high.size() + 1, kUnwritten);
   PreviousDayRange(bars.View(), prevHigh->data(), prevLow->data());
@@ -53,33 +52,57 @@ TEST(PreviousDayRange, GivesEachDayTheRangeOfTheDayBefore) {
   };
   const Case kCases[] = {
       {"a key that comes back begins a new day",
-       {10, 11, 12, 9, 8, 7}, {5, 6, 4, 3, 2, 1}, {1, 1, 2, 2, 1, 1},
-       {kNone, kNone, 11, 11, 12, 12}, {kNone, kNone, 5, 5, 3, 3}},
-      {"one day", {10, 11, 12}, {5, 6, 7}, {3, 3, 3},
-       {kNone, kNone, kNone}, {kNone, kNone, kNone}},
+       {10, 11, 12, 9, 8, 7},
+       {5, 6, 4, 3, 2, 1},
+       {1, 1, 2, 2, 1, 1},
+       {kNone, kNone, 11, 11, 12, 12},
+       {kNone, kNone, 5, 5, 3, 3}},
+      {"one day", {10, 11, 12}, {5, 6, 7}, {3, 3, 3}, {kNone, kNone, kNone}, {kNone, kNone, kNone}},
       {"one bar", {10}, {5}, {3}, {kNone}, {kNone}},
-      {"one bar per day", {10, 11, 12}, {5, 6, 7}, {1, 2, 3},
-       {kNone, 10, 11}, {kNone, 5, 6}},
-      {"fractional keys are rounded", {10, 11, 12, 13, 14}, {5, 6, 7, 8, 9},
-       {0.6f, 1.4f, 1.5f, 2.49f, 2.5f}, {kNone, kNone, 11, 11, 13},
+      {"one bar per day", {10, 11, 12}, {5, 6, 7}, {1, 2, 3}, {kNone, 10, 11}, {kNone, 5, 6}},
+      {"fractional keys are rounded",
+       {10, 11, 12, 13, 14},
+       {5, 6, 7, 8, 9},
+       {0.6f, 1.4f, 1.5f, 2.49f, 2.5f},
+       {kNone, kNone, 11, 11, 13},
        {kNone, kNone, 5, 5, 7}},
-      {"halves go away from zero", {10, 11, 12}, {5, 6, 7}, {0.5f, 1, -0.5f},
-       {kNone, kNone, 11}, {kNone, kNone, 5}},
-      {"negative keys", {10, 11, 12, 13}, {5, 6, 7, 8}, {-1, -1.4f, -1.5f, -2},
-       {kNone, kNone, 11, 11}, {kNone, kNone, 5, 5}},
+      {"halves go away from zero",
+       {10, 11, 12},
+       {5, 6, 7},
+       {0.5f, 1, -0.5f},
+       {kNone, kNone, 11},
+       {kNone, kNone, 5}},
+      {"negative keys",
+       {10, 11, 12, 13},
+       {5, 6, 7, 8},
+       {-1, -1.4f, -1.5f, -2},
+       {kNone, kNone, 11, 11},
+       {kNone, kNone, 5, 5}},
       {"NaN and out-of-range keys form one day",
-       {10, 11, 12, 13, 14}, {5, 6, 7, 8, 9}, {1, kNaN, kBig, -kBig, kInf},
-       {kNone, 10, 10, 10, 10}, {kNone, 5, 5, 5, 5}},
+       {10, 11, 12, 13, 14},
+       {5, 6, 7, 8, 9},
+       {1, kNaN, kBig, -kBig, kInf},
+       {kNone, 10, 10, 10, 10},
+       {kNone, 5, 5, 5, 5}},
       {"NaN prices after a day's first bar are passed over",
-       {10, kNaN, 12, 20}, {5, 6, kNaN, 1}, {1, 1, 1, 2},
-       {kNone, kNone, kNone, 12}, {kNone, kNone, kNone, 5}},
+       {10, kNaN, 12, 20},
+       {5, 6, kNaN, 1},
+       {1, 1, 1, 2},
+       {kNone, kNone, kNone, 12},
+       {kNone, kNone, kNone, 5}},
       {"a NaN high on a day's first bar is its high",
-       {kNaN, 11, 12, 20}, {5, 6, 7, 1}, {1, 1, 1, 2},
-       {kNone, kNone, kNone, kNaN}, {kNone, kNone, kNone, 5}},
-      {"infinite prices", {kInf, 11, 20}, {5, -kInf, 1}, {1, 1, 2},
-       {kNone, kNone, kInf}, {kNone, kNone, -kInf}},
-      {"the last day's range goes nowhere", {10, 99}, {5, 1}, {1, 2},
-       {kNone, 10}, {kNone, 5}},
+       {kNaN, 11, 12, 20},
+       {5, 6, 7, 1},
+       {1, 1, 1, 2},
+       {kNone, kNone, kNone, kNaN},
+       {kNone, kNone, kNone, 5}},
+      {"infinite prices",
+       {kInf, 11, 20},
+       {5, -kInf, 1},
+       {1, 1, 2},
+       {kNone, kNone, kInf},
+       {kNone, kNone, -kInf}},
+      {"the last day's range goes nowhere", {10, 99}, {5, 1}, {1, 2}, {kNone, 10}, {kNone, 5}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -93,8 +116,7 @@ TEST(PreviousDayRange, GivesEachDayTheRangeOfTheDayBefore) {
 TEST(PreviousDayRange, CopiesLevelsBitForBit) {
   const float payload = FloatFromBits(0xFFC0ABCDu);
   std::vector<float> prevHigh, prevLow;
-  Range(Days({payload, -0.0f, 1}, {-0.0f, 0.0f, 1}, {1, 1, 2}), &prevHigh,
-        &prevLow);
+  Range(Days({payload, -0.0f, 1}, {-0.0f, 0.0f, 1}, {1, 1, 2}), &prevHigh, &prevLow);
   EXPECT_SAME_BITS(prevHigh[2], payload);
   // 0 < -0 is false, so the day's first low, -0, stays.
   EXPECT_SAME_BITS(prevLow[2], -0.0f);
@@ -119,8 +141,7 @@ TEST(PreviousDayRange, MissingOutputOrNoBarsWritesNothing) {
 // of one day are also taken four at a time.
 TEST(PreviousDayRange, MatchesTheScanAndFillModelOnRandomSeries) {
   Rng rng(424242);
-  const std::vector<float> kPrices = {9, 10, 11, 12, -0.0f, 0.0f, kInf, -kInf,
-                                      NoPreviousDay};
+  const std::vector<float> kPrices = {9, 10, 11, 12, -0.0f, 0.0f, kInf, -kInf, NoPreviousDay};
   const std::vector<float> kJitter = {0, 0.4f, -0.4f, 0.49f, 0.5f, -0.5f};
   for (int series = 0; series < 3000; ++series) {
     const int32_t n = 1 + static_cast<int32_t>(rng.Below(120));

@@ -6,15 +6,14 @@ namespace {
 // One loop per mode, so that each is a plain pass the compiler can keep in
 // registers (and vectorise where the mode allows).
 template <typename Level>
-void Fill(const float* high, const float* low, int32_t n, float* output,
-          Level level) {
+void Fill(const float* high, const float* low, int32_t n, float* output, Level level) {
   for (int32_t i = 0; i < n; ++i) output[i] = level(high[i], low[i]);
 }
 
 }  // namespace
 
-void WritePriceLevels(const BarSeries& series, float riskAmount,
-                      OutputMode mode, float* output) noexcept {
+void WritePriceLevels(const BarSeries& series, float riskAmount, OutputMode mode,
+                      float* output) noexcept {
   const float* high = series.high;
   const float* low = series.low;
   const int32_t n = series.barCount;
@@ -23,18 +22,14 @@ void WritePriceLevels(const BarSeries& series, float riskAmount,
       for (int32_t i = 0; i < n; ++i) output[i] = 0.0f;
       break;
     case kStopLoss:
-      Fill(high, low, n, output, [](float h, float l) {
-        return StopLossDistance(BarRange(h, l));
-      });
+      Fill(high, low, n, output, [](float h, float l) { return StopLossDistance(BarRange(h, l)); });
       break;
     case kQuantity:
-      Fill(high, low, n, output, [riskAmount](float h, float l) {
-        return PositionQuantity(riskAmount, BarRange(h, l));
-      });
+      Fill(high, low, n, output,
+           [riskAmount](float h, float l) { return PositionQuantity(riskAmount, BarRange(h, l)); });
       break;
     case kMid:
-      Fill(high, low, n, output,
-           [](float h, float l) { return MidpointFloor(h, l); });
+      Fill(high, low, n, output, [](float h, float l) { return MidpointFloor(h, l); });
       break;
     case kR1:
       Fill(high, low, n, output,
@@ -64,8 +59,7 @@ void WritePriceLevels(const BarSeries& series, float riskAmount,
       Fill(high, low, n, output,
            [](float h, float l) { return SubtractFirstNaNWins(l, BarRange(h, l) * 3.0f); });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

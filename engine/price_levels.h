@@ -20,12 +20,8 @@ inline float Quieted(float a) {
 // compiler picks, which differs between compilers and optimisation levels
 // (l - 3 * r may become (-3 * r) + l). Every price level that combines two
 // values which can both be NaN goes through these.
-inline float AddFirstNaNWins(float a, float b) {
-  return Select(a != a, Quieted(a), a + b);
-}
-inline float SubtractFirstNaNWins(float a, float b) {
-  return Select(a != a, Quieted(a), a - b);
-}
+inline float AddFirstNaNWins(float a, float b) { return Select(a != a, Quieted(a), a + b); }
+inline float SubtractFirstNaNWins(float a, float b) { return Select(a != a, Quieted(a), a - b); }
 
 // high - low, raised to 0.01 when 0.01 is greater (so a NaN stays NaN).
 inline float BarRange(float high, float low) {
@@ -52,8 +48,8 @@ inline float MidpointFloor(float high, float low) {
 // Writes output[0..barCount-1] for a mode from kZero to kS3 from high, low
 // and riskAmount alone. REQUIRES: high, low and output hold barCount values
 // and mode lies in kZero..kS3. Any other mode writes nothing.
-void WritePriceLevels(const BarSeries& series, float riskAmount,
-                      OutputMode mode, float* output) noexcept;
+void WritePriceLevels(const BarSeries& series, float riskAmount, OutputMode mode,
+                      float* output) noexcept;
 
 }  // namespace orvik
 

@@ -90,7 +90,10 @@ TEST(PriceLevels, WorkedBars) {
 }
 
 TEST(PriceLevels, NotANumberRangeGivesNotANumber) {
-  struct Case { const char* name; float high, low; };
+  struct Case {
+    const char* name;
+    float high, low;
+  };
   const Case kCases[] = {
       {"NaN high", kNaN, 100},
       {"NaN low", 100, kNaN},
@@ -149,8 +152,7 @@ TEST(PriceLevels, MatchTheFormulasWithTheCLibrary) {
   };
   for (int32_t i = 0; i < kBars; ++i) {
     high[i] = price();
-    low[i] = rng.Percent(30) ? high[i] - static_cast<float>(rng.Below(300)) / 100.0f
-                             : price();
+    low[i] = rng.Percent(30) ? high[i] - static_cast<float>(rng.Below(300)) / 100.0f : price();
   }
   BarSeries series;
   series.high = high.data();
@@ -171,8 +173,12 @@ TEST(PriceLevels, MatchTheFormulasWithTheCLibrary) {
             want = 0.1f > q ? 0.1f : q;
             break;
           }
-          case kQuantity: want = static_cast<float>(floor(static_cast<double>(risk / range))); break;
-          case kMid: want = static_cast<float>(floor(static_cast<double>((low[i] + high[i]) * 0.5f))); break;
+          case kQuantity:
+            want = static_cast<float>(floor(static_cast<double>(risk / range)));
+            break;
+          case kMid:
+            want = static_cast<float>(floor(static_cast<double>((low[i] + high[i]) * 0.5f)));
+            break;
           case kR1: want = high[i] + range; break;
           case kR2: want = high[i] + (range + range); break;
           case kR3: want = high[i] + range * 3.0f; break;
@@ -182,9 +188,8 @@ TEST(PriceLevels, MatchTheFormulasWithTheCLibrary) {
           default: break;
         }
         ASSERT_TRUE(::orvik::test::SameBits(out[i], want))
-            << "mode " << mode << ", high " << test::DescribeFloat(high[i])
-            << ", low " << test::DescribeFloat(low[i]) << ", risk "
-            << test::DescribeFloat(risk);
+            << "mode " << mode << ", high " << test::DescribeFloat(high[i]) << ", low "
+            << test::DescribeFloat(low[i]) << ", risk " << test::DescribeFloat(risk);
       }
     }
   }

@@ -19,9 +19,7 @@ namespace orvik::rolling_max {
 // between +0 and -0. Later(earlier, later) is that choice for two values
 // (the form SSE's maxss computes in one instruction). The fold is
 // associative, so a scan may group the values in any way.
-inline float Later(float earlier, float later) {
-  return earlier > later ? earlier : later;
-}
+inline float Later(float earlier, float later) { return earlier > later ? earlier : later; }
 
 // Windows of up to this many bars are folded value by value.
 constexpr int32_t kFoldedWindow = 12;
@@ -40,8 +38,7 @@ inline float FoldOn(const float* values, int32_t i, float fold) {
 // the start), for bars begin to end - 1; W is a compile-time constant so
 // that the fold is unrolled and the loop over bars vectorises.
 template <int32_t W>
-void FoldMax(const float* __restrict values, int32_t begin, int32_t end,
-             float* __restrict out) {
+void FoldMax(const float* __restrict values, int32_t begin, int32_t end, float* __restrict out) {
   int32_t i = begin;
   // Bars 0 to W - 2: the window reaches back to bar 0.
   for (; i < end && i < W - 1; ++i) {
@@ -54,8 +51,7 @@ void FoldMax(const float* __restrict values, int32_t begin, int32_t end,
 
 // FoldMax for a run-time w from 2 to kFoldedWindow.
 template <int32_t W = kFoldedWindow>
-void FoldMaxFor(int32_t w, const float* values, int32_t begin, int32_t end,
-                float* out) {
+void FoldMaxFor(int32_t w, const float* values, int32_t begin, int32_t end, float* out) {
   if constexpr (W >= 2) {
     if (w == W) return FoldMax<W>(values, begin, end, out);
     FoldMaxFor<W - 1>(w, values, begin, end, out);
@@ -92,9 +88,8 @@ inline __m128 ScanBackward(__m128 x) {
 // out[j] = the fold of block[0..j] after `carry` (joined, with kJoin, as
 // Later(join[j], fold)), for j < len; returns the fold of the whole block.
 template <bool kJoin>
-float PrefixMax(const float* __restrict block, int32_t len,
-                const int32_t* __restrict join, float* __restrict out,
-                float carry) {
+float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __restrict join,
+                float* __restrict out, float carry) {
   using sse2::Shuffle;
   int32_t j = 0;
   __m128 c = _mm_set1_ps(carry);
@@ -122,8 +117,7 @@ float PrefixMax(const float* __restrict block, int32_t len,
 }
 
 // suffix[k] = the fold of before[k..w-1], for k from w - 1 down to 1.
-inline void SuffixMax(const float* __restrict before, int32_t w,
-                      int32_t* __restrict suffix) {
+inline void SuffixMax(const float* __restrict before, int32_t w, int32_t* __restrict suffix) {
   using sse2::Shuffle;
   float s = before[w - 1];
   StoreBits(&suffix[w - 1], s);

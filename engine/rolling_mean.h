@@ -40,9 +40,8 @@ double ExactVolumeLimit(int32_t windowBars) noexcept;
 // alone, from bar 0.
 // REQUIRES: volume holds end values; out holds end - from.next.
 // Cost: linear; allocates nothing.
-RollingMeanState ExactRollingMean(const float* volume, int32_t volumePeriod,
-                                  double limit, const RollingMeanState& from,
-                                  int32_t end, float* out) noexcept;
+RollingMeanState ExactRollingMean(const float* volume, int32_t volumePeriod, double limit,
+                                  const RollingMeanState& from, int32_t end, float* out) noexcept;
 
 // The mean one bar after another, carried on from `from`: calls
 // perBar(i, mean) for i = from.next to end - 1 in order and returns the
@@ -58,10 +57,8 @@ RollingMeanState ExactRollingMean(const float* volume, int32_t volumePeriod,
 // so this fixes a NaN mean's bits.
 // REQUIRES: volume holds end values.
 template <typename PerBar>
-RollingMeanState ForEachRollingMean(const float* volume, int32_t end,
-                                    int32_t volumePeriod,
-                                    const RollingMeanState& from,
-                                    PerBar perBar) {
+RollingMeanState ForEachRollingMean(const float* volume, int32_t end, int32_t volumePeriod,
+                                    const RollingMeanState& from, PerBar perBar) {
   const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
   // Kept in double and carried, never re-summed: the add and the subtract
   // at the window edges are what fix the last bit of every mean.
@@ -93,8 +90,7 @@ constexpr int32_t kGroup = 4;  // bars per group
 // NaN and infinities. From 2^23 up a float has no fraction bits; below it
 // the cut toward zero is exact and gives the value back only for integers.
 inline bool GroupIsExact(__m128 x, __m128 limit) {
-  const __m128 magnitude =
-      _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
   const __m128 inRange = _mm_cmple_ps(magnitude, limit);
   const __m128 large = _mm_cmpge_ps(magnitude, _mm_set1_ps(8388608.0f));
   const __m128 whole = _mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(x)), x);
@@ -106,8 +102,7 @@ inline bool GroupIsExact(__m128 x, __m128 limit) {
 // *carry past the fourth. Each sum is exact, so forming it as the carry
 // plus a partial sum of the group gives the value the bar-by-bar chain
 // gives, and the carry takes one dependent addition per group.
-inline __m128 MeanGroup(__m128d d01, __m128d d23, __m128d bars01,
-                        __m128d bars23, __m128d* carry) {
+inline __m128 MeanGroup(__m128d d01, __m128d d23, __m128d bars01, __m128d bars23, __m128d* carry) {
   const __m128d zero = _mm_setzero_pd();
   const __m128d p01 = _mm_add_pd(d01, _mm_unpacklo_pd(zero, d01));  // [d0, d0+d1]
   const __m128d p23 = _mm_add_pd(d23, _mm_unpacklo_pd(zero, d23));  // [d2, d2+d3]
@@ -115,8 +110,8 @@ inline __m128 MeanGroup(__m128d d01, __m128d d23, __m128d bars01,
   const __m128d s01 = _mm_add_pd(*carry, p01);
   const __m128d s23 = _mm_add_pd(*carry, _mm_add_pd(t01, p23));
   *carry = _mm_add_pd(*carry, _mm_add_pd(t01, _mm_unpackhi_pd(p23, p23)));
-  const __m128 mean = _mm_movelh_ps(_mm_cvtpd_ps(_mm_div_pd(s01, bars01)),
-                                    _mm_cvtpd_ps(_mm_div_pd(s23, bars23)));
+  const __m128 mean =
+      _mm_movelh_ps(_mm_cvtpd_ps(_mm_div_pd(s01, bars01)), _mm_cvtpd_ps(_mm_div_pd(s23, bars23)));
   // 1.0 > mean ? 1.0 : mean; the mean cannot be NaN here.
   return _mm_max_ps(mean, _mm_set1_ps(1.0f));
 }
@@ -127,9 +122,9 @@ inline __m128 MeanGroup(__m128d d01, __m128d d23, __m128d bars01,
 // i to i + 3 it takes, before their means are formed, so that other work of
 // the same bars runs beside the mean's divisions.
 template <typename PerGroup>
-RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePeriod,
-                                        double limit, const RollingMeanState& from,
-                                        int32_t end, float* out, PerGroup perGroup) {
+RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePeriod, double limit,
+                                        const RollingMeanState& from, int32_t end, float* out,
+                                        PerGroup perGroup) {
   using exact_mean::GroupIsExact;
   using exact_mean::kGroup;
   using exact_mean::MeanGroup;
@@ -150,26 +145,24 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
       // Before the window fills: nothing leaves, the count grows by one.
       const __m128d count01 = _mm_set_pd(i + 2.0, i + 1.0);
       const __m128d count23 = _mm_set_pd(i + 4.0, i + 3.0);
-      sse2::Store(groupOut, MeanGroup(LowToDouble(x), HighToDouble(x),
-                                      count01, count23, &carry));
+      sse2::Store(groupOut, MeanGroup(LowToDouble(x), HighToDouble(x), count01, count23, &carry));
     } else if (i < period) {
       // The group in which the window fills, bar by bar.
       RollingMeanState state;
       state.next = i;
       state.sum = _mm_cvtsd_f64(carry);
       state.bars = static_cast<double>(i);
-      const RollingMeanState after = ForEachRollingMean(
-          volume, i + kGroup, period, state,
-          [groupOut, i](int32_t j, float mean) { groupOut[j - i] = mean; });
+      const RollingMeanState after =
+          ForEachRollingMean(volume, i + kGroup, period, state,
+                             [groupOut, i](int32_t j, float mean) { groupOut[j - i] = mean; });
       carry = _mm_set1_pd(after.sum);
     } else {
       // Full windows: each bar's volume comes in and the one P bars back
       // leaves.
       const __m128 old = sse2::Load(volume + (i - period));
-      sse2::Store(groupOut,
-                  MeanGroup(_mm_sub_pd(LowToDouble(x), LowToDouble(old)),
-                            _mm_sub_pd(HighToDouble(x), HighToDouble(old)),
-                            periodBars, periodBars, &carry));
+      sse2::Store(groupOut, MeanGroup(_mm_sub_pd(LowToDouble(x), LowToDouble(old)),
+                                      _mm_sub_pd(HighToDouble(x), HighToDouble(old)), periodBars,
+                                      periodBars, &carry));
     }
   }
   RollingMeanState state;
@@ -185,8 +178,8 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
 // from bar 0 first, then bar by bar.
 // REQUIRES: volume and averageVolume hold barCount values.
 // barCount below 1: writes nothing. Cost: linear in barCount, whatever P.
-void RollingMeanVolume(const float* volume, int32_t barCount,
-                       int32_t volumePeriod, float* averageVolume) noexcept;
+void RollingMeanVolume(const float* volume, int32_t barCount, int32_t volumePeriod,
+                       float* averageVolume) noexcept;
 
 }  // namespace orvik
 

@@ -22,8 +22,7 @@ const float kInvalid = FloatFromBits(0xFFC00000u);
 
 std::vector<float> Mean(const std::vector<float>& volume, int32_t period) {
   std::vector<float> out(volume.size(), -7.0f);
-  RollingMeanVolume(volume.data(), static_cast<int32_t>(volume.size()), period,
-                    out.data());
+  RollingMeanVolume(volume.data(), static_cast<int32_t>(volume.size()), period, out.data());
   return out;
 }
 
@@ -56,13 +55,13 @@ TEST(RollingMeanVolume, AveragesTheLastPeriodBarsAndFloorsAtOne) {
       // not come back when 1e17 leaves, so bar 2's mean is 0 (stored 1.0),
       // not the window's 3.
       {"carried sum", {1e17f, 3, 3}, 2, {1e17f, 5e16f, 1.0f}},
-      {"NaN poisons every later mean",
-       {10, kNaN, 30, 40, 50}, 2, {10, kNaN, kNaN, kNaN, kNaN}},
+      {"NaN poisons every later mean", {10, kNaN, 30, 40, 50}, 2, {10, kNaN, kNaN, kNaN, kNaN}},
       {"NaN before the window fills", {kNaN, 10}, 5, {kNaN, kNaN}},
       {"infinity turns NaN when it leaves",
-       {10, kInf, 30, 40, 50}, 2, {10, kInf, kInf, kInvalid, kInvalid}},
-      {"minus infinity is floored, then NaN",
-       {10, -kInf, 30, 40}, 2, {10, 1, 1, kInvalid}},
+       {10, kInf, 30, 40, 50},
+       2,
+       {10, kInf, kInf, kInvalid, kInvalid}},
+      {"minus infinity is floored, then NaN", {10, -kInf, 30, 40}, 2, {10, 1, 1, kInvalid}},
       {"a double sum past the float range", {3e38f, 3e38f}, 3, {3e38f, 3e38f}},
       {"a sum beyond float range, period 1", {3e38f, 3e38f, 3e38f}, 1, {3e38f, 3e38f, 3e38f}},
   };
@@ -82,7 +81,6 @@ TEST(RollingMeanVolume, CountZeroWritesNothing) {
   }
 }
 
-
 TEST(ExactVolumeLimit, KeepsEverySumOfTheWindowWithin2To53) {
   struct Case {
     int32_t windowBars;
@@ -93,9 +91,7 @@ TEST(ExactVolumeLimit, KeepsEverySumOfTheWindowWithin2To53) {
       {8, 0x1p49},   // 16 bars' worth
       {9, 0x1p48},   // 17
       {56, 0x1p47},  // 64 exactly
-      {57, 0x1p46},
-      {1000000, 0x1p33},
-      {INT32_MAX, 0x1p21},
+      {57, 0x1p46}, {1000000, 0x1p33}, {INT32_MAX, 0x1p21},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.windowBars);
@@ -114,18 +110,16 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
   int refusedSeries = 0;
   for (int series = 0; series < 4000; ++series) {
     const int32_t n = static_cast<int32_t>(rng.Below(300));
-    const std::vector<int32_t> kPeriods = {1, 2, 3, 4, 5, 7, 8, 9, 50, 0, -5,
-                                           n - 1, n, n + 1, INT32_MAX};
+    const std::vector<int32_t> kPeriods = {1,  2, 3,  4,     5, 7,     8,        9,
+                                           50, 0, -5, n - 1, n, n + 1, INT32_MAX};
     const int32_t period = rng.Pick(kPeriods);
     const int32_t p = period < 1 ? 1 : period;
-    const float limit =
-        static_cast<float>(ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p));
+    const float limit = static_cast<float>(ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p));
     // The largest integers the limit lets in, with every mantissa bit set,
     // so that a sum past 2^53 would drop bits.
     const float below = limit > 16777216.0f ? limit * 0.99999994f : limit - 1.0f;
-    const std::vector<float> kWide = {limit, -limit, below, -below,
-                                      limit * 0.5f + 1.0f, 16777215.0f, -0.0f,
-                                      0.0f, 1.0f, 3.0f};
+    const std::vector<float> kWide = {limit,       -limit, below, -below, limit * 0.5f + 1.0f,
+                                      16777215.0f, -0.0f,  0.0f,  1.0f,   3.0f};
     std::vector<float> volume(static_cast<size_t>(n));
     for (float& v : volume) {
       v = rng.Percent(60) ? static_cast<float>(rng.Below(100000)) : rng.Pick(kWide);
@@ -136,13 +130,12 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
       volume[refusedAt] = rng.Percent(80) ? rng.Pick(kRefused) : limit * 2.0f;
       ++refusedSeries;
     }
-    SCOPED_TRACE(::testing::Message() << "series " << series << ", " << n
-                                      << " bars, period " << period
-                                      << ", refused at " << refusedAt);
+    SCOPED_TRACE(::testing::Message() << "series " << series << ", " << n << " bars, period "
+                                      << period << ", refused at " << refusedAt);
     std::vector<float> fast(volume.size(), -7.0f);
-    const RollingMeanState state = ExactRollingMean(
-        volume.data(), period, ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p),
-        RollingMeanState(), n, fast.data());
+    const RollingMeanState state =
+        ExactRollingMean(volume.data(), period, ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p),
+                         RollingMeanState(), n, fast.data());
     const int32_t wantNext = refusedAt < n ? refusedAt - refusedAt % 4 : n - n % 4;
     ASSERT_EQ(state.next, wantNext);
     // Bars from state.next on are left as they were.
@@ -157,8 +150,8 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
     const double limit2 = ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p);
     const RollingMeanState first =
         ExactRollingMean(volume.data(), period, limit2, RollingMeanState(), cut, halves.data());
-    const RollingMeanState second = ExactRollingMean(
-        volume.data(), period, limit2, first, n, halves.data() + first.next);
+    const RollingMeanState second =
+        ExactRollingMean(volume.data(), period, limit2, first, n, halves.data() + first.next);
     ASSERT_EQ(second.next, state.next);
     ASSERT_EQ(second.sum, state.sum);
     ASSERT_TRUE(::orvik::test::SameBits(halves, wantPrefix)) << "cut at " << cut;

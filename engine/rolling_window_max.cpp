@@ -35,9 +35,9 @@ inline int32_t RingAt(int32_t head, int32_t offset, int32_t slots) {
 // dominate step before it reaches an index inside the window. So a queue
 // started empty W - 1 bars before `from` writes what one started at bar 0
 // would, at `from` and at every bar after it.
-void QueueMax(const float* values, int32_t start, int32_t from, int32_t end,
-              int32_t w, int32_t slots, int32_t* queue, int32_t* head,
-              int32_t* size, float* out, int32_t outBase) {
+void QueueMax(const float* values, int32_t start, int32_t from, int32_t end, int32_t w,
+              int32_t slots, int32_t* queue, int32_t* head, int32_t* size, float* out,
+              int32_t outBase) {
   int32_t h = *head;
   int32_t n = *size;
   for (int32_t i = start; i < end; ++i) {
@@ -71,11 +71,12 @@ int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
   return w < count ? w : count;
 }
 
-RollingWindowMaxSteps::RollingWindowMaxSteps(const float* values,
-                                             int32_t count, int32_t window,
+RollingWindowMaxSteps::RollingWindowMaxSteps(const float* values, int32_t count, int32_t window,
                                              int32_t* slots) noexcept
-    : values_(values), w_(window < 1 ? 1 : window),
-      slots_(RollingWindowMaxQueueSlots(count, window)), ring_(slots),
+    : values_(values),
+      w_(window < 1 ? 1 : window),
+      slots_(RollingWindowMaxQueueSlots(count, window)),
+      ring_(slots),
       prefix_(-INFINITY) {
   if (w_ == 1) {
     method_ = Method::kCopy;  // each window is its own bar
@@ -111,29 +112,23 @@ void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end, float* out,
       size_ = 0;
       {
         const int32_t start = begin > w_ - 1 ? begin - (w_ - 1) : 0;
-        QueueMax(values_, start, begin, begin, w_, slots_, ring_, &head_,
-                 &size_, out, begin);
+        QueueMax(values_, start, begin, begin, w_, slots_, ring_, &head_, &size_, out, begin);
       }
       FillQueue(begin, end, out);
       return;
-    case Method::kQueue:
-      FillQueue(begin, end, out);
-      return;
+    case Method::kQueue: FillQueue(begin, end, out); return;
   }
 }
 
-void RollingWindowMaxSteps::FillQueue(int32_t begin, int32_t end,
-                                      float* out) noexcept {
-  QueueMax(values_, begin, begin, end, w_, slots_, ring_, &head_, &size_, out,
-           begin);
+void RollingWindowMaxSteps::FillQueue(int32_t begin, int32_t end, float* out) noexcept {
+  QueueMax(values_, begin, begin, end, w_, slots_, ring_, &head_, &size_, out, begin);
 }
 
 // Rewrites, through the queue, the outputs of bars begin to end - 1 whose
 // windows hold a NaN: bars p to p + W - 1 for each NaN at p, NaNs within W
 // of each other taken in one run, each run with a queue of its own started
 // W - 1 bars before its first bar. Each run costs its bars and W - 1 more.
-void RollingWindowMaxSteps::RequeueNaNWindows(int32_t begin, int32_t end,
-                                              float* out,
+void RollingWindowMaxSteps::RequeueNaNWindows(int32_t begin, int32_t end, float* out,
                                               bool knownNumbers) noexcept {
   const int32_t w = w_;
   const float* values = values_;
@@ -152,8 +147,7 @@ void RollingWindowMaxSteps::RequeueNaNWindows(int32_t begin, int32_t end,
       const int32_t start = from > w - 1 ? from - (w - 1) : 0;
       int32_t head = 0;
       int32_t size = 0;
-      QueueMax(values, start, from, j, w, slots_, ring_, &head, &size, out,
-               begin);
+      QueueMax(values, start, from, j, w, slots_, ring_, &head, &size, out, begin);
     }
     p = j - 1;
   }
@@ -167,8 +161,7 @@ void RollingWindowMaxSteps::RequeueNaNWindows(int32_t begin, int32_t end,
 // block's start to bar i (a running prefix fold, carried from one call to
 // the next). A few steps per bar whatever W, four bars at a time. The first
 // block's windows reach back to bar 0: the prefix alone.
-void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end,
-                                       float* out) noexcept {
+void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end, float* out) noexcept {
   const int32_t w = w_;
   int32_t i = begin;
   while (i < end) {
@@ -177,8 +170,7 @@ void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end,
     const int32_t stop = blockEnd < end ? static_cast<int32_t>(blockEnd) : end;
     float* o = out + (i - begin);
     if (s == 0) {
-      prefix_ = rolling_max::PrefixMax<false>(values_ + i, stop - i, nullptr, o,
-                                              prefix_);
+      prefix_ = rolling_max::PrefixMax<false>(values_ + i, stop - i, nullptr, o, prefix_);
     } else {
       if (suffixOf_ != s) {
         // The block before ends at s - 1; W values fit the slots whenever
@@ -190,8 +182,8 @@ void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end,
       // bar s + W - 1 has the block alone.
       const int64_t last = blockEnd - 1;
       const int32_t joined = last < stop ? static_cast<int32_t>(last) : stop;
-      prefix_ = rolling_max::PrefixMax<true>(values_ + i, joined - i,
-                                             ring_ + (i - s) + 1, o, prefix_);
+      prefix_ =
+          rolling_max::PrefixMax<true>(values_ + i, joined - i, ring_ + (i - s) + 1, o, prefix_);
       if (joined < stop) {
         prefix_ = Later(prefix_, values_[joined]);
         out[joined - begin] = prefix_;
@@ -205,16 +197,14 @@ void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end,
   }
 }
 
-void RollingWindowMax(const float* values, int32_t count, int32_t window,
-                      float* output, int32_t* queue) noexcept {
-  if (values == nullptr || output == nullptr || queue == nullptr || count < 1)
-    return;
+void RollingWindowMax(const float* values, int32_t count, int32_t window, float* output,
+                      int32_t* queue) noexcept {
+  if (values == nullptr || output == nullptr || queue == nullptr || count < 1) return;
   RollingWindowMaxSteps steps(values, count, window, queue);
   steps.Fill(0, count, output);
 }
 
-void RollingWindowMax(const float* values, int32_t count, int32_t window,
-                      float* output) noexcept {
+void RollingWindowMax(const float* values, int32_t count, int32_t window, float* output) noexcept {
   if (values == nullptr || output == nullptr || count < 1) return;
   const size_t slots = static_cast<size_t>(RollingWindowMaxQueueSlots(count, window));
   int32_t* queue = static_cast<int32_t*>(malloc(sizeof(int32_t) * slots));

@@ -40,16 +40,14 @@ class RollingWindowMaxSteps {
   // first), begin <= end <= count; out does not overlap values.
   // Cost: linear in end - begin, plus at most W bars once when a long
   // window first meets a NaN; allocates nothing.
-  void Fill(int32_t begin, int32_t end, float* out,
-            bool knownNumbers = false) noexcept;
+  void Fill(int32_t begin, int32_t end, float* out, bool knownNumbers = false) noexcept;
 
  private:
   enum class Method { kCopy, kFold, kBlocks, kQueue };
 
   void FillBlocks(int32_t begin, int32_t end, float* out) noexcept;
   void FillQueue(int32_t begin, int32_t end, float* out) noexcept;
-  void RequeueNaNWindows(int32_t begin, int32_t end, float* out,
-                         bool knownNumbers) noexcept;
+  void RequeueNaNWindows(int32_t begin, int32_t end, float* out, bool knownNumbers) noexcept;
 
   const float* values_;
   int32_t w_;
@@ -70,13 +68,12 @@ class RollingWindowMaxSteps {
 // queue: caller storage of RollingWindowMaxQueueSlots(count, window)
 // indices. REQUIRES: values and output hold count values, no overlap.
 // Null values, output or queue, or count below 1: writes nothing.
-void RollingWindowMax(const float* values, int32_t count, int32_t window,
-                      float* output, int32_t* queue) noexcept;
+void RollingWindowMax(const float* values, int32_t count, int32_t window, float* output,
+                      int32_t* queue) noexcept;
 
 // The same, with slots of its own (freed before it returns). When that
 // storage cannot be obtained: writes nothing.
-void RollingWindowMax(const float* values, int32_t count, int32_t window,
-                      float* output) noexcept;
+void RollingWindowMax(const float* values, int32_t count, int32_t window, float* output) noexcept;
 
 }  // namespace orvik
 

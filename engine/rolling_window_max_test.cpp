@@ -87,13 +87,21 @@ TEST(RollingWindowMax, WritesOneOfTheInputsBitForBit) {
 }
 
 TEST(RollingWindowMaxQueueSlots, IsTheSmallerOfWindowAndCount) {
-  struct Case { const char* name; int32_t count, window, want; };
+  struct Case {
+    const char* name;
+    int32_t count, window, want;
+  };
   const Case kCases[] = {
-      {"window below count", 10, 3, 3},  {"window above count", 10, 50, 10},
-      {"window INT32_MAX", 10, INT32_MAX, 10}, {"window equal", 10, 10, 10},
-      {"window 0", 10, 0, 1},            {"window -4", 10, -4, 1},
-      {"window INT32_MIN", 10, INT32_MIN, 1}, {"count 1", 1, INT32_MAX, 1},
-      {"count 0", 0, 5, 0},              {"count negative", -3, 5, 0},
+      {"window below count", 10, 3, 3},
+      {"window above count", 10, 50, 10},
+      {"window INT32_MAX", 10, INT32_MAX, 10},
+      {"window equal", 10, 10, 10},
+      {"window 0", 10, 0, 1},
+      {"window -4", 10, -4, 1},
+      {"window INT32_MIN", 10, INT32_MIN, 1},
+      {"count 1", 1, INT32_MAX, 1},
+      {"count 0", 0, 5, 0},
+      {"count negative", -3, 5, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -126,8 +134,9 @@ TEST(RollingWindowMax, MatchesTheDequeModelOnRandomSeries) {
   Rng rng(7001);
   const std::vector<float> kSmall = {0, 1, 2, 3, -0.0f, 1, 2, 3, kInf, -kInf};
   for (int series = 0; series < 4000; ++series) {
-    const int32_t n = 1 + static_cast<int32_t>(
-        rng.Below(series < 2000 ? 12 : series < 3600 ? 200 : 3000));
+    const int32_t n = 1 + static_cast<int32_t>(rng.Below(series < 2000   ? 12
+                                                         : series < 3600 ? 200
+                                                                         : 3000));
     const uint32_t nanPercent = rng.Pick(std::vector<uint32_t>{0, 0, 2, 10, 30});
     std::vector<float> values(static_cast<size_t>(n));
     for (float& v : values) {
@@ -137,11 +146,11 @@ TEST(RollingWindowMax, MatchesTheDequeModelOnRandomSeries) {
         v = rng.Percent(70) ? rng.Pick(kSmall) : rng.Uniform(-100, 100);
       }
     }
-    const int32_t window = rng.Pick(std::vector<int32_t>{
-        1, 2, 3, 7, n - 1, n, n + 1, INT32_MAX, 0, -4,
-        1 + static_cast<int32_t>(rng.Below(static_cast<uint32_t>(n)))});
-    SCOPED_TRACE(::testing::Message() << "series " << series << ", " << n
-                                      << " values, window " << window);
+    const int32_t window = rng.Pick(
+        std::vector<int32_t>{1, 2, 3, 7, n - 1, n, n + 1, INT32_MAX, 0, -4,
+                             1 + static_cast<int32_t>(rng.Below(static_cast<uint32_t>(n)))});
+    SCOPED_TRACE(::testing::Message()
+                 << "series " << series << ", " << n << " values, window " << window);
     const std::vector<float> want = model::RollingMax(values, window);
     ASSERT_TRUE(::orvik::test::SameBits(Max(values, window), want));
     // The same in stretches of random length, the state carried between

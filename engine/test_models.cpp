@@ -16,12 +16,9 @@ int32_t RoundKey(float v) {
   return static_cast<int32_t>(cut);
 }
 
-bool InOpeningWindow(int32_t roundedTime) {
-  return roundedTime >= 91500 && roundedTime <= 91999;
-}
+bool InOpeningWindow(int32_t roundedTime) { return roundedTime >= 91500 && roundedTime <= 91999; }
 
-std::vector<float> RollingMean(const std::vector<float>& volume,
-                               int32_t volumePeriod) {
+std::vector<float> RollingMean(const std::vector<float>& volume, int32_t volumePeriod) {
   const size_t p = volumePeriod < 1 ? 1 : static_cast<size_t>(volumePeriod);
   std::vector<float> out(volume.size());
   double sum = 0.0;
@@ -36,8 +33,8 @@ std::vector<float> RollingMean(const std::vector<float>& volume,
 }
 
 std::vector<float> Baseline(const std::vector<float>& averageVolume,
-                            const std::vector<float>& timeOfDay,
-                            const std::vector<float>& dayKey, bool anchor) {
+                            const std::vector<float>& timeOfDay, const std::vector<float>& dayKey,
+                            bool anchor) {
   if (!anchor) return averageVolume;
   std::vector<float> out(averageVolume.size());
   float anchorValue = 0.0f;
@@ -55,8 +52,7 @@ std::vector<float> Baseline(const std::vector<float>& averageVolume,
   return out;
 }
 
-std::vector<float> RollingMax(const std::vector<float>& values,
-                              int32_t window) {
+std::vector<float> RollingMax(const std::vector<float>& values, int32_t window) {
   const uint64_t w = window >= 1 ? static_cast<uint64_t>(window) : 1;
   std::vector<float> out(values.size());
   std::deque<size_t> queue;
@@ -102,11 +98,10 @@ void PreviousDay(const std::vector<float>& high, const std::vector<float>& low,
 Run RunModel(const test::Bars& bars, const EngineParameters& parameters) {
   Run run;
   run.averageVolume = RollingMean(bars.volume, parameters.volumePeriod);
-  run.volumeBaseline = Baseline(run.averageVolume, bars.timeOfDay, bars.dayKey,
-                                parameters.anchorBaseline != 0);
+  run.volumeBaseline =
+      Baseline(run.averageVolume, bars.timeOfDay, bars.dayKey, parameters.anchorBaseline != 0);
   run.volumePeak = RollingMax(bars.volume, parameters.peakWindow);
-  PreviousDay(bars.high, bars.low, bars.dayKey, &run.prevDayHigh,
-              &run.prevDayLow);
+  PreviousDay(bars.high, bars.low, bars.dayKey, &run.prevDayHigh, &run.prevDayLow);
   const float yellowFactor = parameters.yellowFactor;
   for (int32_t i = 0; i < bars.size(); ++i) {
     Flags f;
@@ -117,16 +112,14 @@ Run RunModel(const test::Bars& bars, const EngineParameters& parameters) {
     bool decliningFollowOn = false;
     if (i > 0) {
       const float previousThreshold = yellowFactor * run.volumeBaseline[i - 1];
-      decliningFollowOn =
-          bars.volume[i - 1] > previousThreshold && v < bars.volume[i - 1];
+      decliningFollowOn = bars.volume[i - 1] > previousThreshold && v < bars.volume[i - 1];
     }
     f.yellow = v > yellowThreshold && !decliningFollowOn;
     const float blueThreshold = parameters.blueFactor * baseline;
-    f.blue = v > blueThreshold && t >= parameters.blueStartTime &&
-             t < parameters.blueEndTime && !f.yellow;
+    f.blue = v > blueThreshold && t >= parameters.blueStartTime && t < parameters.blueEndTime &&
+             !f.yellow;
     const float orangeThreshold = parameters.orangeFactor * baseline;
-    f.orange = v == run.volumePeak[i] && v > orangeThreshold && !f.yellow &&
-               !f.blue;
+    f.orange = v == run.volumePeak[i] && v > orangeThreshold && !f.yellow && !f.blue;
     const float ph = run.prevDayHigh[i];
     const float pl = run.prevDayLow[i];
     const float close = bars.close[i];
@@ -139,10 +132,8 @@ Run RunModel(const test::Bars& bars, const EngineParameters& parameters) {
     }
     f.ptBlue = f.yellow && (f.aboveDayHigh || f.belowDayLow);
     f.signalsAllowed = parameters.openingOnly == 0 || InOpeningWindow(t);
-    f.buy = f.signalsAllowed && f.yellow && f.aboveDayHigh &&
-            close > bars.open[i];
-    f.sell = f.signalsAllowed && f.yellow && f.belowDayLow &&
-             bars.open[i] > close;
+    f.buy = f.signalsAllowed && f.yellow && f.aboveDayHigh && close > bars.open[i];
+    f.sell = f.signalsAllowed && f.yellow && f.belowDayLow && bars.open[i] > close;
     f.scanBuy = f.signalsAllowed && f.ptBlue && f.aboveDayHigh;
     f.scanSell = f.signalsAllowed && f.ptBlue && f.belowDayLow;
     run.flags.push_back(f);
@@ -154,15 +145,12 @@ namespace {
 
 float Flag(bool b) { return b ? 1.0f : 0.0f; }
 
-float FloorToFloat(float x) {
-  return static_cast<float>(floor(static_cast<double>(x)));
-}
+float FloorToFloat(float x) { return static_cast<float>(floor(static_cast<double>(x))); }
 
 }  // namespace
 
-bool ModeValue(const Run& run, const test::Bars& bars,
-               const EngineParameters& parameters, OutputMode mode, int32_t i,
-               float* value) {
+bool ModeValue(const Run& run, const test::Bars& bars, const EngineParameters& parameters,
+               OutputMode mode, int32_t i, float* value) {
   const Flags& f = run.flags[i];
   const float high = bars.high[i];
   const float low = bars.low[i];
@@ -173,10 +161,7 @@ bool ModeValue(const Run& run, const test::Bars& bars,
     case 1: *value = f.buy ? 1.0f : f.sell ? -1.0f : 0.0f; break;
     case 2: *value = f.scanBuy ? 1.0f : f.scanSell ? -1.0f : 0.0f; break;
     case 3:
-      *value = f.yellow   ? 10344945.0f
-               : f.blue   ? 7457838.0f
-               : f.orange ? 15885656.0f
-                          : 11119017.0f;
+      *value = f.yellow ? 10344945.0f : f.blue ? 7457838.0f : f.orange ? 15885656.0f : 11119017.0f;
       break;
     case 4: *value = Flag(f.buy); break;
     case 5: *value = Flag(f.sell); break;
@@ -210,8 +195,7 @@ bool ModeValue(const Run& run, const test::Bars& bars,
 float Rng::Uniform(float lo, float hi) {
   const double fraction = static_cast<double>(Bits()) / 4294967296.0;
   return static_cast<float>(static_cast<double>(lo) +
-                            fraction * (static_cast<double>(hi) -
-                                        static_cast<double>(lo)));
+                            fraction * (static_cast<double>(hi) - static_cast<double>(lo)));
 }
 
 }  // namespace orvik::model

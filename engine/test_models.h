@@ -28,13 +28,12 @@ bool InOpeningWindow(int32_t roundedTime);
 // The rolling mean of volume: one double sum carried from bar to bar (add
 // the new bar, subtract the one leaving), divided by min(i + 1, P) in
 // double, rounded to float, raised to 1.0 when 1.0 is greater.
-std::vector<float> RollingMean(const std::vector<float>& volume,
-                               int32_t volumePeriod);
+std::vector<float> RollingMean(const std::vector<float>& volume, int32_t volumePeriod);
 
 // volumeBaseline from averageVolume: a copy, or the day-anchored level.
 std::vector<float> Baseline(const std::vector<float>& averageVolume,
-                            const std::vector<float>& timeOfDay,
-                            const std::vector<float>& dayKey, bool anchor);
+                            const std::vector<float>& timeOfDay, const std::vector<float>& dayKey,
+                            bool anchor);
 
 // The four steps with a std::deque of indices: expire, dominate (>=),
 // append, write the front's value.
@@ -54,8 +53,7 @@ struct Flags {
 
 // Everything one run computes: the five working arrays and every bar's flags.
 struct Run {
-  std::vector<float> averageVolume, volumeBaseline, volumePeak, prevDayHigh,
-      prevDayLow;
+  std::vector<float> averageVolume, volumeBaseline, volumePeak, prevDayHigh, prevDayLow;
   std::vector<Flags> flags;
 };
 
@@ -63,9 +61,8 @@ Run RunModel(const test::Bars& bars, const EngineParameters& parameters);
 
 // The value mode writes for bar i (price levels through the C library's
 // roundf and floor). False when the mode writes nothing.
-bool ModeValue(const Run& run, const test::Bars& bars,
-               const EngineParameters& parameters, OutputMode mode, int32_t i,
-               float* value);
+bool ModeValue(const Run& run, const test::Bars& bars, const EngineParameters& parameters,
+               OutputMode mode, int32_t i, float* value);
 
 // A seeded source of test data; the same seed gives the same values on
 // every platform (mt19937 is fully specified; no std distributions).

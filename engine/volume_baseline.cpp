@@ -12,8 +12,7 @@ constexpr int32_t kAnchorChunk = 32;
 
 }  // namespace
 
-void AnchoredBaseline::Fill(const BarSeries& series, int32_t begin,
-                            int32_t end, const float* mean,
+void AnchoredBaseline::Fill(const BarSeries& series, int32_t begin, int32_t end, const float* mean,
                             float* baseline) noexcept {
   const float* __restrict time = series.timeOfDay + begin;
   const float* __restrict day = series.dayKey + begin;
@@ -48,8 +47,7 @@ void AnchoredBaseline::Fill(const BarSeries& series, int32_t begin,
   }
 }
 
-void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline,
-                        const float* averageVolume,
+void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline, const float* averageVolume,
                         float* volumeBaseline) noexcept {
   const int32_t n = series.barCount;
   if (n < 1) return;

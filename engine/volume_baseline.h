@@ -24,8 +24,8 @@ class AnchoredBaseline {
   // mean[k] is the averageVolume of bar begin + k, and mean[-1] that of bar
   // begin - 1 when begin > 0. Reads timeOfDay and dayKey of those bars.
   // REQUIRES: begin is the previous call's end (0 for the first call).
-  void Fill(const BarSeries& series, int32_t begin, int32_t end,
-            const float* mean, float* baseline) noexcept;
+  void Fill(const BarSeries& series, int32_t begin, int32_t end, const float* mean,
+            float* baseline) noexcept;
 
   // Where the fill stands after the bars so far: the anchor in force (0.0
   // before the first) and the rounded day key at which it was taken (-1
@@ -44,8 +44,7 @@ class AnchoredBaseline {
 // timeOfDay and dayKey are read only with anchorBaseline.
 // REQUIRES: the arrays hold barCount values; averageVolume holds the
 // rolling mean. barCount below 1: writes nothing. Cost: linear.
-void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline,
-                        const float* averageVolume,
+void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline, const float* averageVolume,
                         float* volumeBaseline) noexcept;
 
 }  // namespace orvik

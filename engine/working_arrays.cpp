@@ -23,22 +23,18 @@ int32_t BlockBars(int32_t barCount, int32_t blockBars) {
 
 }  // namespace
 
-size_t WorkingStorageBytes(int32_t barCount, int32_t peakWindow,
-                           int32_t blockBars) noexcept {
+size_t WorkingStorageBytes(int32_t barCount, int32_t peakWindow, int32_t blockBars) noexcept {
   if (barCount < 1) return 0;
   const uint64_t block = static_cast<uint64_t>(BlockBars(barCount, blockBars));
-  const uint64_t slots =
-      static_cast<uint64_t>(RollingWindowMaxQueueSlots(barCount, peakWindow));
-  const uint64_t bytes =
-      (block * 5u + kSpacingFloats) * sizeof(float) + slots * sizeof(int32_t);
+  const uint64_t slots = static_cast<uint64_t>(RollingWindowMaxQueueSlots(barCount, peakWindow));
+  const uint64_t bytes = (block * 5u + kSpacingFloats) * sizeof(float) + slots * sizeof(int32_t);
   if (bytes > static_cast<uint64_t>(SIZE_MAX)) return SIZE_MAX;
   return static_cast<size_t>(bytes);
 }
 
 RunStorage::~RunStorage() { free(block_); }
 
-bool RunStorage::Acquire(int32_t barCount, int32_t peakWindow,
-                         int32_t blockBars) noexcept {
+bool RunStorage::Acquire(int32_t barCount, int32_t peakWindow, int32_t blockBars) noexcept {
   free(block_);
   block_ = nullptr;
   arrays_ = WorkingArrays();

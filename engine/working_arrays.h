@@ -48,8 +48,7 @@ class RunStorage {
   // Obtains zero-filled storage for a run over barCount bars (at least 1)
   // and returns true. When memory cannot be had: returns false and holds
   // nothing.
-  bool Acquire(int32_t barCount, int32_t peakWindow,
-               int32_t blockBars = kRunBlockBars) noexcept;
+  bool Acquire(int32_t barCount, int32_t peakWindow, int32_t blockBars = kRunBlockBars) noexcept;
   const WorkingArrays& arrays() const { return arrays_; }
 
  private:

@@ -77,8 +77,8 @@ void SetSite(Library& library, const DecodedCall& call) {
 // One call of fn with the decoded arguments, checked against the call
 // contract.
 CallRecord CallChecked(FormulaFunction fn, const DecodedCall& call, const CallSetup& setup) {
-  const orvik::host::CallSnapshot before = orvik::host::TakeSnapshot(
-      call.argCount, call.ArgPointer(), static_cast<size_t>(call.bars));
+  const orvik::host::CallSnapshot before =
+      orvik::host::TakeSnapshot(call.argCount, call.ArgPointer(), static_cast<size_t>(call.bars));
   CallRecord record = CallFormula(fn, call.argCount, call.ArgPointer(), setup);
   const std::string broken = orvik::host::FirstBrokenRule(before, record);
   if (!broken.empty()) Fail(broken);

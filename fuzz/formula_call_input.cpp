@@ -47,9 +47,9 @@ float SpecialValue(ByteReader& in) {
       0xD01502F9u, 0x501502F9u,                            // -+1e10
   };
   static const float kValues[] = {
-      91500.0f, 91499.5f, 91500.5f, 91999.0f, 91999.5f, 91999.49f, 92000.0f,
-      150000.0f, 149999.5f, 91459.0f, 235959.0f, 1.0f, -1.0f, 2.9f, -2.9f,
-      8.0f, 5.0f, 4.0f, 50.0f, 3.0f, 1000.0f, 1e30f, -1e30f, 16777217.0f,
+      91500.0f,  91499.5f, 91500.5f,  91999.0f, 91999.5f, 91999.49f, 92000.0f, 150000.0f,
+      149999.5f, 91459.0f, 235959.0f, 1.0f,     -1.0f,    2.9f,      -2.9f,    8.0f,
+      5.0f,      4.0f,     50.0f,     3.0f,     1000.0f,  1e30f,     -1e30f,   16777217.0f,
   };
   constexpr size_t kBitCount = sizeof(kBits) / sizeof(kBits[0]);
   constexpr size_t kValueCount = sizeof(kValues) / sizeof(kValues[0]);
@@ -67,21 +67,16 @@ enum Role { kOpen, kHigh, kLow, kClose, kVolume, kTime, kDay };
 // window edges, day keys that mostly repeat and now and then move on.
 float OrdinaryValue(Role role, uint8_t b, float previous) {
   static const float kTimes[] = {
-      91500.0f, 91500.0f, 91600.0f, 91700.0f, 91800.0f, 91900.0f, 91959.0f,
-      92000.0f, 93000.0f, 100000.0f, 91459.0f, 91459.5f, 91999.5f, 91999.4f,
-      150000.0f, 145959.0f, 151500.0f, 90000.0f, 0.0f, 235959.0f,
-      91500.0f, 91501.0f, 91530.0f, 91545.0f, 120000.0f, 130000.0f,
-      140000.0f, 149999.0f, 91515.0f, 91520.0f, 91525.0f, 91550.0f,
+      91500.0f,  91500.0f,  91600.0f,  91700.0f,  91800.0f, 91900.0f, 91959.0f,  92000.0f,
+      93000.0f,  100000.0f, 91459.0f,  91459.5f,  91999.5f, 91999.4f, 150000.0f, 145959.0f,
+      151500.0f, 90000.0f,  0.0f,      235959.0f, 91500.0f, 91501.0f, 91530.0f,  91545.0f,
+      120000.0f, 130000.0f, 140000.0f, 149999.0f, 91515.0f, 91520.0f, 91525.0f,  91550.0f,
   };
   switch (role) {
-    case kVolume:
-      return static_cast<float>(b) * 100.0f;
-    case kTime:
-      return kTimes[b % (sizeof(kTimes) / sizeof(kTimes[0]))];
-    case kDay:
-      return (b & 3) == 0 ? previous + 1.0f : previous;
-    default:
-      return 100.0f + static_cast<float>(static_cast<int>(b) - 64) * 0.25f;
+    case kVolume: return static_cast<float>(b) * 100.0f;
+    case kTime: return kTimes[b % (sizeof(kTimes) / sizeof(kTimes[0]))];
+    case kDay: return (b & 3) == 0 ? previous + 1.0f : previous;
+    default: return 100.0f + static_cast<float>(static_cast<int>(b) - 64) * 0.25f;
   }
 }
 
@@ -171,7 +166,10 @@ void DecodeArguments(ByteReader& in, DecodedCall* call) {
     FormulaValue& a = call->args[static_cast<size_t>(k)];
     const bool barPosition = k < 7;
     switch (kind % 8) {
-      case 0: case 1: case 2: case 3:
+      case 0:
+      case 1:
+      case 2:
+      case 3:
         a = barPosition ? host::ArrayValue(series.Array(static_cast<size_t>(k)).data())
                         : host::NumberValue(NumberArgument(in));
         break;
@@ -184,12 +182,9 @@ void DecodeArguments(ByteReader& in, DecodedCall* call) {
                         : host::ArrayValue(series.Array(in.Byte() % 7).data());
         break;
       case 6:
-        a = barPosition ? host::NumberValue(NumberArgument(in))
-                        : host::ArrayValue(nullptr);
+        a = barPosition ? host::NumberValue(NumberArgument(in)) : host::ArrayValue(nullptr);
         break;
-      default:
-        a = OtherKind(in);
-        break;
+      default: a = OtherKind(in); break;
     }
   }
 }

@@ -34,17 +34,17 @@ struct DecodedCall {
   int32_t argCount = 0;
   int32_t bars = 0;
   CallSetup setup;
-  test::Bars series;                        // the seven bar arrays, `bars` long
-  std::vector<FormulaValue> args;           // argCount records and one more
-  bool nullArgs = false;                    // call with a null argument pointer
-  uint32_t prefillBits = 0;                 // the result's old bits, held by no input
+  test::Bars series;               // the seven bar arrays, `bars` long
+  std::vector<FormulaValue> args;  // argCount records and one more
+  bool nullArgs = false;           // call with a null argument pointer
+  uint32_t prefillBits = 0;        // the result's old bits, held by no input
 
   const FormulaValue* ArgPointer() const { return nullArgs ? nullptr : args.data(); }
   // Whether the call may write the result: an Array with an array, and a
   // bar count to clear by.
   bool Writable() const {
-    return slots.allocateArrayResult && slots.queryBarCount &&
-           setup.resultKind == kValueArray && !setup.nullResultArray;
+    return slots.allocateArrayResult && slots.queryBarCount && setup.resultKind == kValueArray &&
+           !setup.nullResultArray;
   }
 };
 

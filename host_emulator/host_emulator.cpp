@@ -163,20 +163,17 @@ HostServices MakeHostServices(const ServiceSlots& slots) {
 
 int UnusedSlotCalls() { return gUnusedSlotCalls.load(); }
 
-bool CallRecord::ReturnedAllZero() const {
-  return returned.kind == 0 && returned.array == nullptr;
-}
+bool CallRecord::ReturnedAllZero() const { return returned.kind == 0 && returned.array == nullptr; }
 
 bool CallRecord::ReturnedHostRecord() const {
   return allocateCalls > 0 && SameRecord(returned, allocated);
 }
 
-CallRecord CallFormula(FormulaFunction fn, int32_t argCount,
-                       const FormulaValue* args, const CallSetup& setup) {
+CallRecord CallFormula(FormulaFunction fn, int32_t argCount, const FormulaValue* args,
+                       const CallSetup& setup) {
   CallRecord record;
   const size_t capacity = static_cast<size_t>(
-      setup.resultCapacity >= 0 ? setup.resultCapacity
-                                : (setup.barCount > 0 ? setup.barCount : 0));
+      setup.resultCapacity >= 0 ? setup.resultCapacity : (setup.barCount > 0 ? setup.barCount : 0));
   std::vector<float> fresh;
   std::vector<float>& buffer = setup.keptResult != nullptr ? *setup.keptResult : fresh;
   if (setup.keptResult == nullptr) {

@@ -71,8 +71,8 @@ int UnusedSlotCalls();
 
 // What the emulated host answers during one formula call.
 struct CallSetup {
-  int32_t barCount = 0;        // QueryBarCount's answer (may be 0 or negative)
-  int64_t resultCapacity = -1; // values in the result array; -1: max(barCount, 0)
+  int32_t barCount = 0;              // QueryBarCount's answer (may be 0 or negative)
+  int64_t resultCapacity = -1;       // values in the result array; -1: max(barCount, 0)
   int32_t resultKind = kValueArray;  // kind of AllocateArrayResult's record
   bool nullResultArray = false;      // hand out an Array record without array
   float prefill = 12345.0f;          // what the result holds before the call
@@ -91,11 +91,11 @@ struct CallSetup {
 
 // What one formula call did.
 struct CallRecord {
-  FormulaValue returned{};        // the function's result record
-  FormulaValue allocated{};       // what AllocateArrayResult handed out
-  std::vector<float> values;      // the result array after the call (capacity values;
-                                  // empty when it stays in a kept array uncopied)
-  bool guardsIntact = true;       // nothing written past the capacity
+  FormulaValue returned{};    // the function's result record
+  FormulaValue allocated{};   // what AllocateArrayResult handed out
+  std::vector<float> values;  // the result array after the call (capacity values;
+                              // empty when it stays in a kept array uncopied)
+  bool guardsIntact = true;   // nothing written past the capacity
   int queryBarCountCalls = 0;
   int allocateCalls = 0;
   bool ReturnedAllZero() const;
@@ -108,8 +108,8 @@ constexpr size_t kGuardValues = 64;
 // Calls fn as the host does: sets this thread's call context to setup, calls
 // fn(argCount, args), and records what happened. The call-backs answer for
 // the calling thread only, so calls on several threads may run at once.
-CallRecord CallFormula(FormulaFunction fn, int32_t argCount,
-                       const FormulaValue* args, const CallSetup& setup);
+CallRecord CallFormula(FormulaFunction fn, int32_t argCount, const FormulaValue* args,
+                       const CallSetup& setup);
 
 // Record builders.
 FormulaValue NumberValue(float v);

@@ -8,10 +8,8 @@ namespace orvik {
 namespace {
 
 // The Number at position k, when the call has it.
-bool NumberAt(int32_t argCount, const FormulaValue* args, int32_t k,
-              float* v) {
-  if (args == nullptr || argCount <= k || args[k].kind != kValueNumber)
-    return false;
+bool NumberAt(int32_t argCount, const FormulaValue* args, int32_t k, float* v) {
+  if (args == nullptr || argCount <= k || args[k].kind != kValueNumber) return false;
   *v = args[k].number;
   return true;
 }
@@ -52,14 +50,12 @@ void ClearValues(float* values, int32_t n) {
 }
 
 bool HasAllArrays(const BarSeries& s) {
-  return s.open != nullptr && s.high != nullptr && s.low != nullptr &&
-         s.close != nullptr && s.volume != nullptr && s.timeOfDay != nullptr &&
-         s.dayKey != nullptr;
+  return s.open != nullptr && s.high != nullptr && s.low != nullptr && s.close != nullptr &&
+         s.volume != nullptr && s.timeOfDay != nullptr && s.dayKey != nullptr;
 }
 
-FormulaValue RunVariant(int32_t argCount, const FormulaValue* args,
-                        OutputMode mode, EngineParameters (*decode)(int32_t, const FormulaValue*),
-                        bool scanner) {
+FormulaValue RunVariant(int32_t argCount, const FormulaValue* args, OutputMode mode,
+                        EngineParameters (*decode)(int32_t, const FormulaValue*), bool scanner) {
   const FormulaValue result = PrepareResult();
   const BarSeries series = BindBarSeries(argCount, args);
   if (!HasAllArrays(series) || series.barCount <= 0) return result;
@@ -109,8 +105,7 @@ BarSeries BindBarSeries(int32_t argCount, const FormulaValue* args) noexcept {
   return series;
 }
 
-EngineParameters DecodeChartParameters(int32_t argCount,
-                                       const FormulaValue* args) noexcept {
+EngineParameters DecodeChartParameters(int32_t argCount, const FormulaValue* args) noexcept {
   EngineParameters p;  // the defaults
   float v = 0.0f;
   if (NumberAt(argCount, args, 7, &v)) p.volumePeriod = AtLeastOne(v);
@@ -126,16 +121,14 @@ EngineParameters DecodeChartParameters(int32_t argCount,
   return p;
 }
 
-EngineParameters DecodeRiskParameters(int32_t argCount,
-                                      const FormulaValue* args) noexcept {
+EngineParameters DecodeRiskParameters(int32_t argCount, const FormulaValue* args) noexcept {
   EngineParameters p;
   float v = 0.0f;
   if (NumberAt(argCount, args, 7, &v)) p.riskAmount = PositiveOrZero(v);
   return p;
 }
 
-FormulaValue RunChartVariant(int32_t argCount, const FormulaValue* args,
-                             OutputMode mode) noexcept {
+FormulaValue RunChartVariant(int32_t argCount, const FormulaValue* args, OutputMode mode) noexcept {
   return RunVariant(argCount, args, mode, DecodeChartParameters, false);
 }
 

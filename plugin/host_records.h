@@ -69,11 +69,7 @@ extern "C" {
 /* The kind code of a FormulaValue. The host sends Number and Array; the
  * plug-in makes the all-zero record (None) itself when the host gave it no
  * result to fill. Any other code is neither a number nor an array. */
-typedef enum ValueKind {
-  kValueNone = 0,
-  kValueNumber = 1,
-  kValueArray = 2
-} ValueKind;
+typedef enum ValueKind { kValueNone = 0, kValueNumber = 1, kValueArray = 2 } ValueKind;
 
 /* One argument or the result of a formula function. `kind` holds a
  * ValueKind code as a 32-bit integer; for a Number the payload is one
@@ -89,8 +85,7 @@ typedef struct FormulaValue {
 
 /* A formula function: takes the argument count and a pointer to that many
  * records (host-owned, only read) and returns one record by value. */
-typedef FormulaValue(ORVIK_CDECL* FormulaFunction)(int32_t argCount,
-                                                   const FormulaValue* args);
+typedef FormulaValue(ORVIK_CDECL* FormulaFunction)(int32_t argCount, const FormulaValue* args);
 
 /* The number of bars of the formula call in progress. */
 typedef int32_t(ORVIK_CDECL* QueryBarCountFn)(void);
@@ -195,8 +190,7 @@ ORVIK_STATIC_ASSERT(sizeof(HostServices) == 40, "HostServices is 40 bytes");
 ORVIK_STATIC_ASSERT(offsetof(HostServices, size) == 0, "size @0");
 ORVIK_STATIC_ASSERT(offsetof(HostServices, QueryBarCount) == 4, "QueryBarCount @4");
 ORVIK_STATIC_ASSERT(offsetof(HostServices, reserved1) == 8, "slots 3-6 @8");
-ORVIK_STATIC_ASSERT(offsetof(HostServices, AllocateArrayResult) == 24,
-                    "AllocateArrayResult @24");
+ORVIK_STATIC_ASSERT(offsetof(HostServices, AllocateArrayResult) == 24, "AllocateArrayResult @24");
 ORVIK_STATIC_ASSERT(offsetof(HostServices, reserved2) == 28, "slots 8-10 @28");
 
 ORVIK_STATIC_ASSERT(sizeof(PluginDescriptor) == 152, "PluginDescriptor is 152 bytes");
@@ -207,8 +201,7 @@ ORVIK_STATIC_ASSERT(offsetof(PluginDescriptor, id) == 12, "id @12");
 ORVIK_STATIC_ASSERT(offsetof(PluginDescriptor, name) == 16, "name @16");
 ORVIK_STATIC_ASSERT(offsetof(PluginDescriptor, vendor) == 80, "vendor @80");
 ORVIK_STATIC_ASSERT(offsetof(PluginDescriptor, reserved) == 144, "reserved @144");
-ORVIK_STATIC_ASSERT(offsetof(PluginDescriptor, minHostVersion) == 148,
-                    "minHostVersion @148");
+ORVIK_STATIC_ASSERT(offsetof(PluginDescriptor, minHostVersion) == 148, "minHostVersion @148");
 
 ORVIK_STATIC_ASSERT(sizeof(FunctionEntry) == 16, "FunctionEntry is 16 bytes");
 ORVIK_STATIC_ASSERT(offsetof(FunctionEntry, name) == 0, "name @0");

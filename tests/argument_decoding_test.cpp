@@ -20,7 +20,9 @@ using Values = std::vector<float>;
 // Bars of one day at 10:00:00 (inside the blue window) with the given volumes.
 Bars VolumeBars(const std::vector<float>& volumes, float timeOfDay = 100000.0f) {
   Bars bars;
-  for (float v : volumes) bars.Add(Bar().Day(1.0f).Time(timeOfDay).Open(10.0f).High(11.0f).Low(9.0f).Close(10.0f).Volume(v));
+  for (float v : volumes)
+    bars.Add(
+        Bar().Day(1.0f).Time(timeOfDay).Open(10.0f).High(11.0f).Low(9.0f).Close(10.0f).Volume(v));
   return bars;
 }
 
@@ -109,7 +111,8 @@ TEST(ArgumentDecoding, BlueTimesAreTruncated) {
   const Bars bars = [] {
     Bars rows;
     for (float t : {91459.0f, 91500.0f, 91501.0f, 145959.0f, 150000.0f}) {
-      rows.Add(Bar().Day(1.0f).Time(t).Open(10.0f).High(11.0f).Low(9.0f).Close(10.0f).Volume(100.0f));
+      rows.Add(
+          Bar().Day(1.0f).Time(t).Open(10.0f).High(11.0f).Low(9.0f).Close(10.0f).Volume(100.0f));
     }
     return rows;
   }();
@@ -211,7 +214,9 @@ TEST(ArgumentDecoding, SevenArraysRunWithTheDefaults) {
 
 // riskAmount through the quantity of one bar with a range of 1.
 TEST(ArgumentDecoding, RiskAmountBelowOrAtZeroIsPositiveZero) {
-  const Bars bar{Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.0f).Volume(10.0f)};
+  const Bars bar{
+      Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.0f).Volume(
+          10.0f)};
   EXPECT_SAME_BITS(ValuesOf("GetQuantityArray", bar, Optional(13)), Values{1000});
   ExpectAtPosition("GetQuantityArray", bar, 14, Optional(14),
                    {
@@ -228,7 +233,9 @@ TEST(ArgumentDecoding, RiskAmountBelowOrAtZeroIsPositiveZero) {
 
 // The risk variant reads position 7 alone.
 TEST(ArgumentDecoding, RiskVariantTakesPositionSevenOnly) {
-  const Bars bar{Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.0f).Volume(10.0f)};
+  const Bars bar{
+      Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.0f).Volume(
+          10.0f)};
   struct RiskCase {
     const char* name;
     std::vector<FormulaValue> optional;
@@ -245,8 +252,9 @@ TEST(ArgumentDecoding, RiskVariantTakesPositionSevenOnly) {
       {"NaN", {Num(kNaN)}, 0.0f},
       {"inf", {Num(kInf)}, kInf},
       {"an Array, 500 at 14", Optional(14, {{7, array}, {14, Num(500)}}), 1000},
-      {"500, odd values after it", Optional(19, {{7, Num(500)}, {8, Num(kNaN)}, {12, Num(-1)},
-                                                 {14, Num(7)}, {15, Num(1)}}), 500},
+      {"500, odd values after it",
+       Optional(19, {{7, Num(500)}, {8, Num(kNaN)}, {12, Num(-1)}, {14, Num(7)}, {15, Num(1)}}),
+       500},
   };
   for (const RiskCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,18 +273,19 @@ Bars OpeningFixture() {
       Bar().Day(1.0f).Time(100000.0f).Open(9.5f).High(10.0f).Low(9.0f).Close(9.5f).Volume(100.0f),
       Bar().Day(1.0f).Time(110000.0f).Open(9.5f).High(10.0f).Low(9.0f).Close(9.5f).Volume(100.0f),
       Bar().Day(2.0f).Time(91400.0f).Open(9.5f).High(10.0f).Low(9.0f).Close(9.5f).Volume(100.0f),
-      Bar().Day(2.0f).Time(91500.0f).Open(10.0f).High(11.5f).Low(10.0f).Close(11.0f).Volume(1000.0f),
+      Bar().Day(2.0f).Time(91500.0f).Open(10.0f).High(11.5f).Low(10.0f).Close(11.0f).Volume(
+          1000.0f),
       Bar().Day(2.0f).Time(100000.0f).Open(10.0f).High(10.0f).Low(9.5f).Close(10.0f).Volume(100.0f),
-      Bar().Day(2.0f).Time(100100.0f).Open(10.0f).High(11.5f).Low(10.0f).Close(11.0f).Volume(1000.0f),
+      Bar().Day(2.0f).Time(100100.0f).Open(10.0f).High(11.5f).Low(10.0f).Close(11.0f).Volume(
+          1000.0f),
   };
 }
 const Values kAnyTime = {0, 0, 0, 1, 0, 1};
 const Values kOpeningOnly = {0, 0, 0, 1, 0, 0};
 
 std::vector<FormulaValue> OpeningArgs(int lastPosition, FormulaValue openingOnly) {
-  std::vector<FormulaValue> optional =
-      Optional(lastPosition < 15 ? 15 : lastPosition,
-               {{7, Num(2)}, {8, Num(1.5f)}, {15, openingOnly}});
+  std::vector<FormulaValue> optional = Optional(lastPosition < 15 ? 15 : lastPosition,
+                                                {{7, Num(2)}, {8, Num(1.5f)}, {15, openingOnly}});
   return optional;
 }
 

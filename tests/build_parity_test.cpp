@@ -35,8 +35,7 @@ int32_t AtLeastOne(float v) {
   return t > 1 ? t : 1;
 }
 
-EngineParameters ReferenceParameters(Variant variant, int32_t argCount,
-                                     const FormulaValue* args) {
+EngineParameters ReferenceParameters(Variant variant, int32_t argCount, const FormulaValue* args) {
   EngineParameters p;
   p.volumePeriod = 50;
   p.yellowFactor = 8.0f;
@@ -90,8 +89,7 @@ std::vector<float> Reference(const EdgeCall& call, const std::vector<FormulaValu
   series.timeOfDay = b.timeOfDay.data();
   series.dayKey = b.dayKey.data();
   series.barCount = b.size();
-  RunEngine(series, ReferenceParameters(f.variant, call.argCount, args.data()), f.mode,
-            out.data());
+  RunEngine(series, ReferenceParameters(f.variant, call.argCount, args.data()), f.mode, out.data());
   return out;
 }
 
@@ -109,8 +107,8 @@ TEST(BuildParity, LibraryMatchesTheEngineOnEdgeCalls) {
       const ::testing::AssertionResult same = SameBits(r.values, want);
       if (!same) {
         ++mismatches;
-        ADD_FAILURE() << "case " << k << ", " << f.name << " (" << call.bars.size()
-                      << " bars, " << call.argCount << " arguments): " << same.message();
+        ADD_FAILURE() << "case " << k << ", " << f.name << " (" << call.bars.size() << " bars, "
+                      << call.argCount << " arguments): " << same.message();
       }
       if (f.mode == 0 && f.variant == Variant::kChart) {
         for (float v : want) {

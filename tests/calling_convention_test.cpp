@@ -41,8 +41,7 @@ RawReturn CallWithTwoWords(const void* fn, uint32_t first, uint32_t second) {
       "movl %%esi, %%esp\n\t"
       : "=a"(eax), "=d"(edx), "=c"(delta)
       : [fn] "r"(fn), [first] "r"(first), [second] "r"(second)
-      : "esi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
-        "xmm7");
+      : "esi", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
   return {eax, edx, delta};
 }
 
@@ -69,7 +68,9 @@ TEST(CallingConvention, FormulaValueComesBackInEdxEax) {
   ASSERT_EQ(fresh.library().SetSiteInterface(&services), 1);
   const FormulaFunction r1 = fresh.Find("GetR1Array");
   ASSERT_NE(r1, nullptr);
-  const Bars bar{Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.5f).Volume(10.0f)};
+  const Bars bar{
+      Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.5f).Volume(
+          10.0f)};
   const std::vector<FormulaValue> args = ArgsOf(bar);
 
   gResult[0] = 12345.0f;

@@ -96,8 +96,8 @@ std::map<std::string, Values> Expected() {
 
 TEST(EndToEnd, EveryFunctionOnThreeDays) {
   const Bars bars = ThreeDays();
-  const std::vector<FormulaValue> chart = Optional(
-      15, {{7, Num(2)}, {8, Num(1.5f)}, {9, Num(1.2f)}, {13, Num(1.1f)}, {14, Num(100)}});
+  const std::vector<FormulaValue> chart =
+      Optional(15, {{7, Num(2)}, {8, Num(1.5f)}, {9, Num(1.2f)}, {13, Num(1.1f)}, {14, Num(100)}});
   const std::map<std::string, Values> expected = Expected();
   for (const FunctionSpec& f : kFunctions) {
     SCOPED_TRACE(f.name);

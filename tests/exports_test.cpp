@@ -22,7 +22,11 @@ using host::MakeHostServices;
 using host::ServiceSlots;
 
 // One bar whose R1 level is 102: shows whether a formula call ran.
-Bars OneBar() { return Bars{Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.5f).Volume(10.0f)}; }
+Bars OneBar() {
+  return Bars{
+      Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.5f).Volume(
+          10.0f)};
+}
 
 CallSetup OneBarSetup() {
   CallSetup setup;
@@ -33,7 +37,7 @@ CallSetup OneBarSetup() {
 // The 152 bytes GetPluginInfo must leave, written out byte by byte.
 std::vector<uint8_t> ExpectedDescriptor() {
   std::vector<uint8_t> b(152, 0x00);
-  const uint8_t head[16] = {0x98, 0, 0, 0,  1, 0, 0, 0,  0x10, 0x27, 0, 0,  0, 0, 0, 0};
+  const uint8_t head[16] = {0x98, 0, 0, 0, 1, 0, 0, 0, 0x10, 0x27, 0, 0, 0, 0, 0, 0};
   memcpy(b.data(), head, sizeof(head));
   memcpy(b.data() + 16, "Orvik Engine", 12);
   memcpy(b.data() + 80, "BRANSOL", 7);

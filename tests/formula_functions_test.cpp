@@ -20,9 +20,12 @@ using host::CallSetup;
 
 Bars ThreeBars() {
   return Bars{
-      Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.5f).Volume(100.0f),
-      Bar().Day(1.0f).Time(100100.0f).Open(100.0f).High(102.0f).Low(99.0f).Close(101.0f).Volume(120.0f),
-      Bar().Day(2.0f).Time(100000.0f).Open(101.0f).High(104.0f).Low(100.0f).Close(103.0f).Volume(900.0f),
+      Bar().Day(1.0f).Time(100000.0f).Open(100.0f).High(101.0f).Low(100.0f).Close(100.5f).Volume(
+          100.0f),
+      Bar().Day(1.0f).Time(100100.0f).Open(100.0f).High(102.0f).Low(99.0f).Close(101.0f).Volume(
+          120.0f),
+      Bar().Day(2.0f).Time(100000.0f).Open(101.0f).High(104.0f).Low(100.0f).Close(103.0f).Volume(
+          900.0f),
   };
 }
 
@@ -70,8 +73,8 @@ TEST(FormulaCall, ArgumentsThatDoNotBindLeaveTheResultCleared) {
     for (const FunctionSpec& f : kFunctions) {
       SCOPED_TRACE(c.name + ", " + f.name);
       // Room for five values, three bars: only the three are cleared.
-      const CallRecord r = CallNamed(f.name, c.argCount, c.nullArgs ? nullptr : c.args.data(),
-                                     WithBars(3, 5));
+      const CallRecord r =
+          CallNamed(f.name, c.argCount, c.nullArgs ? nullptr : c.args.data(), WithBars(3, 5));
       EXPECT_TRUE(r.ReturnedHostRecord());
       EXPECT_SAME_BITS(r.values, (std::vector<float>{0.0f, 0.0f, 0.0f, 12345.0f, 12345.0f}));
       EXPECT_EQ(r.queryBarCountCalls, 1) << "the binding asked for the bar count";
@@ -127,8 +130,10 @@ TEST(FormulaCall, ResultThatIsNoArrayComesBackUntouched) {
     bool nullArray;
   };
   const Answer answers[] = {
-      {"a Number", kValueNumber, false}, {"kind 0", 0, false},
-      {"kind 3", 3, false},              {"kind -1", -1, false},
+      {"a Number", kValueNumber, false},
+      {"kind 0", 0, false},
+      {"kind 3", 3, false},
+      {"kind -1", -1, false},
       {"an Array without array", kValueArray, true},
   };
   for (const Answer& a : answers) {

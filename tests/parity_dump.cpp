@@ -109,10 +109,11 @@ int main(int argc, char** argv) {
   }
   for (uint32_t k = 0; k < cases; ++k) {
     const EdgeCall call = GenerateEdgeCall(seed, k);
-    printf("case %" PRIu32 " inputs %016" PRIx64 " bars %d arguments %d\n", k,
-           HashEdgeCall(call), call.bars.size(), call.argCount);
+    printf("case %" PRIu32 " inputs %016" PRIx64 " bars %d arguments %d\n", k, HashEdgeCall(call),
+           call.bars.size(), call.argCount);
     for (const FunctionEntry& row : table) {
-      printf("case %" PRIu32 " %s %016" PRIx64 "\n", k, row.name, HashRecord(Call(row.function, call)));
+      printf("case %" PRIu32 " %s %016" PRIx64 "\n", k, row.name,
+             HashRecord(Call(row.function, call)));
     }
   }
   printf("end %" PRIu32 " cases, unused slot calls %d\n", cases, orvik::host::UnusedSlotCalls());

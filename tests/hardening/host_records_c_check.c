@@ -15,6 +15,5 @@ int32_t OrvikHostRecordsCheck(void) {
   ReleaseFn release = Release;
   SetSiteInterfaceFn site = SetSiteInterface;
   GetFunctionTableFn table = GetFunctionTable;
-  return info(&descriptor) + init() + release() + site(&services) + table(&rows) +
-         value.kind;
+  return info(&descriptor) + init() + release() + site(&services) + table(&rows) + value.kind;
 }

@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "long_series_dump: %s\n", error.c_str());
     return 1;
   }
-  const HostServices services =
-      orvik::host::MakeHostServices(orvik::host::ServiceSlots());
+  const HostServices services = orvik::host::MakeHostServices(orvik::host::ServiceSlots());
   lib.SetSiteInterface(&services);
 
   // The inputs and one result array that the host keeps across the calls:
@@ -123,8 +122,7 @@ int main(int argc, char** argv) {
     for (int32_t i = 0; i < n && !anyValue; ++i) anyValue = result[i] != 0.0f;
     printf("%s %016" PRIx64 "\n", name, HashBytes(result.data(), bytes));
     if (!r.ReturnedHostRecord() || !r.guardsIntact || !anyValue) {
-      fprintf(stderr, "long_series_dump: %s over %d bars returned the cleared zeros\n",
-              name, n);
+      fprintf(stderr, "long_series_dump: %s over %d bars returned the cleared zeros\n", name, n);
       status = 3;
     }
   }

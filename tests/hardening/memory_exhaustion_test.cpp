@@ -3,11 +3,10 @@
 // engine's working storage does not, then calls a function through the
 // loaded library. The storage is a few blocks of bars plus the rolling
 // maximum's slots, one per bar of the window up to the bar count, so a
-// window as long as the series is what makes it large enough to deny: the call must return, throw nothing, hand back the host's
-// record with every value zero, and leave the address space as it found it
-// after many such calls. A second child with room for the storage shows
-// that the same call does write values when it can, so the cap is what
-// made the difference.
+// window as long as the series is what makes it large enough to deny: the call must return, throw
+// nothing, hand back the host's record with every value zero, and leave the address space as it
+// found it after many such calls. A second child with room for the storage shows that the same call
+// does write values when it can, so the cap is what made the difference.
 //
 // Native Linux only: Windows has no fork, and the sanitizer runtimes and
 // valgrind reserve address space of their own that no cap can account for.
@@ -181,7 +180,8 @@ TEST(MemoryExhaustion, RunStorageThatCannotBeHadLeavesZeros) {
   const Case kCases[] = {
       // Far beyond the series: the queue has n slots.
       {"window longer than the series", {50, 8, 5, 91500, 150000, 1e9f}, 4 * n + arrays},
-      {"window of all the bars", {50, 8, 5, 91500, 150000, static_cast<float>(kBars)},
+      {"window of all the bars",
+       {50, 8, 5, 91500, 150000, static_cast<float>(kBars)},
        4 * n + arrays},
   };
   for (const Case& c : kCases) {

@@ -19,11 +19,11 @@
 
 namespace {
 
-using orvik::test::Bars;
-using orvik::test::SameBits;
 using orvik::host::CallFormula;
 using orvik::host::CallRecord;
 using orvik::host::CallSetup;
+using orvik::test::Bars;
+using orvik::test::SameBits;
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 3;
@@ -62,8 +62,15 @@ Bars MakeSeries(uint32_t seed) {
 
 // The optional numbers of thread t: tunings that differ between threads.
 std::vector<float> Tuning(int t) {
-  return {static_cast<float>(5 + 3 * t), 6.0f, 3.5f, 91500.0f, 150000.0f,
-          static_cast<float>(2 + t), 3.0f, 500.0f + 100.0f * static_cast<float>(t), 0.0f};
+  return {static_cast<float>(5 + 3 * t),
+          6.0f,
+          3.5f,
+          91500.0f,
+          150000.0f,
+          static_cast<float>(2 + t),
+          3.0f,
+          500.0f + 100.0f * static_cast<float>(t),
+          0.0f};
 }
 
 struct ThreadOutcome {
@@ -83,7 +90,8 @@ TEST(Threads, EightThreadsMatchOneThread) {
 
   std::vector<Bars> series;
   std::vector<std::vector<FormulaValue>> args;
-  for (int t = 0; t < kThreads; ++t) series.push_back(MakeSeries(0x5EED0000u + static_cast<uint32_t>(t)));
+  for (int t = 0; t < kThreads; ++t)
+    series.push_back(MakeSeries(0x5EED0000u + static_cast<uint32_t>(t)));
   for (int t = 0; t < kThreads; ++t) args.push_back(series[static_cast<size_t>(t)].Args(Tuning(t)));
   const std::vector<Bars> seriesBefore = series;
 
@@ -116,8 +124,8 @@ TEST(Threads, EightThreadsMatchOneThread) {
       for (int round = 0; round < kRounds; ++round) {
         for (size_t k = 0; k < table.size(); ++k) {
           const size_t f = (k + ti * 3) % table.size();
-          CallRecord r = CallFormula(table[f].function, static_cast<int32_t>(a.size()),
-                                     a.data(), setup);
+          CallRecord r =
+              CallFormula(table[f].function, static_cast<int32_t>(a.size()), a.data(), setup);
           ++outcomes[ti].calls;
           if (!r.guardsIntact || !r.ReturnedHostRecord()) ++outcomes[ti].badRecords;
           if (!SameBits(r.values, expected[ti][f])) ++outcomes[ti].mismatches;

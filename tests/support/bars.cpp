@@ -12,7 +12,7 @@ namespace {
 
 // The arrays in argument order.
 constexpr std::vector<float> Bars::*kArrays[Bars::kArrayCount] = {
-    &Bars::open, &Bars::high,      &Bars::low,   &Bars::close,
+    &Bars::open,   &Bars::high,      &Bars::low,   &Bars::close,
     &Bars::volume, &Bars::timeOfDay, &Bars::dayKey};
 
 }  // namespace
@@ -43,8 +43,8 @@ void Bars::Add(const Bar& bar) {
 
 BarSeries Bars::View() const {
   const size_t n = open.size();
-  assert(high.size() == n && low.size() == n && close.size() == n &&
-         volume.size() == n && timeOfDay.size() == n && dayKey.size() == n);
+  assert(high.size() == n && low.size() == n && close.size() == n && volume.size() == n &&
+         timeOfDay.size() == n && dayKey.size() == n);
   (void)n;
   BarSeries s;
   s.open = open.data();

@@ -22,13 +22,34 @@ namespace orvik::test {
 // A row of seven bare floats does not compile.
 struct Bar {
   Bar() {}
-  Bar& Open(float v) { open = v; return *this; }
-  Bar& High(float v) { high = v; return *this; }
-  Bar& Low(float v) { low = v; return *this; }
-  Bar& Close(float v) { close = v; return *this; }
-  Bar& Volume(float v) { volume = v; return *this; }
-  Bar& Time(float hhmmss) { timeOfDay = hhmmss; return *this; }
-  Bar& Day(float key) { dayKey = key; return *this; }
+  Bar& Open(float v) {
+    open = v;
+    return *this;
+  }
+  Bar& High(float v) {
+    high = v;
+    return *this;
+  }
+  Bar& Low(float v) {
+    low = v;
+    return *this;
+  }
+  Bar& Close(float v) {
+    close = v;
+    return *this;
+  }
+  Bar& Volume(float v) {
+    volume = v;
+    return *this;
+  }
+  Bar& Time(float hhmmss) {
+    timeOfDay = hhmmss;
+    return *this;
+  }
+  Bar& Day(float key) {
+    dayKey = key;
+    return *this;
+  }
 
   float open = 0.0f, high = 0.0f, low = 0.0f, close = 0.0f, volume = 0.0f;
   float timeOfDay = 0.0f;  // HHMMSS

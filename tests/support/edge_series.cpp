@@ -18,24 +18,24 @@ float Nudge(float f, int direction) {
 }
 
 // Values that sit on the decoding bounds of each optional position.
-const float kPeriods[] = {0.0f, -5.0f, 0.5f, 1.0f, 2.0f, 2.9f, 3.0f, 4.0f, 5.0f,
-                          10.0f, 49.0f, 50.0f, 51.0f, 100.0f, 1e10f, 2147483520.0f,
-                          2147483648.0f, kInf, -kInf, kNaN, -2.9f};
-const float kFactors[] = {8.0f, 5.0f, 4.0f, 7.99f, 8.01f, 0.0f, -0.0f, -1.0f, 1.0f,
-                          1.5f, 2.0f, 3.0f, kNaN, kInf, -kInf, 0.5f, 1e-45f, 1e30f};
-const float kTimes[] = {91500.0f, 91500.5f, 91499.9f, 91459.0f, 91959.0f, 92000.0f,
-                        150000.0f, 149999.5f, 145959.0f, 150000.5f, 0.0f, -1.0f,
-                        3e9f, kNaN, kInf, -kInf, 91000.0f, 120000.0f, 100000.0f};
-const float kRisks[] = {1000.0f, 500.0f, 100.0f, -100.0f, -0.0f, 0.0f, kNaN, kInf,
-                        -kInf, 1e-45f, 0.3f, 1e30f, 7.0f};
+const float kPeriods[] = {0.0f,  -5.0f,         0.5f,          1.0f,  2.0f,  2.9f,  3.0f,
+                          4.0f,  5.0f,          10.0f,         49.0f, 50.0f, 51.0f, 100.0f,
+                          1e10f, 2147483520.0f, 2147483648.0f, kInf,  -kInf, kNaN,  -2.9f};
+const float kFactors[] = {8.0f, 5.0f, 4.0f, 7.99f, 8.01f, 0.0f,  -0.0f, -1.0f,  1.0f,
+                          1.5f, 2.0f, 3.0f, kNaN,  kInf,  -kInf, 0.5f,  1e-45f, 1e30f};
+const float kTimes[] = {91500.0f,  91500.5f,  91499.9f,  91459.0f,  91959.0f, 92000.0f, 150000.0f,
+                        149999.5f, 145959.0f, 150000.5f, 0.0f,      -1.0f,    3e9f,     kNaN,
+                        kInf,      -kInf,     91000.0f,  120000.0f, 100000.0f};
+const float kRisks[] = {1000.0f, 500.0f, 100.0f, -100.0f, -0.0f, 0.0f, kNaN,
+                        kInf,    -kInf,  1e-45f, 0.3f,    1e30f, 7.0f};
 const float kFlags[] = {0.0f, -0.0f, 1.0f, 0.0001f, -3.0f, kNaN, kInf, 1e-45f};
 
 // Bar times on and beside the opening and blue window bounds.
-const float kEdgeTimes[] = {91459.0f, 91499.5f, 91500.0f, 91500.5f, 91959.0f,
-                            91999.0f, 91999.5f, 92000.0f, 145959.0f, 149999.5f,
-                            150000.0f, 150000.5f, 0.0f, -1.0f};
-const float kDayStarts[] = {90000.0f, 91000.0f, 91400.0f, 91459.0f, 91500.0f,
-                            91800.0f, 91959.0f, 92000.0f, 100000.0f, 145900.0f,
+const float kEdgeTimes[] = {91459.0f,  91499.5f,  91500.0f, 91500.5f,  91959.0f,
+                            91999.0f,  91999.5f,  92000.0f, 145959.0f, 149999.5f,
+                            150000.0f, 150000.5f, 0.0f,     -1.0f};
+const float kDayStarts[] = {90000.0f,  91000.0f,  91400.0f, 91459.0f,  91500.0f,
+                            91800.0f,  91959.0f,  92000.0f, 100000.0f, 145900.0f,
                             145959.0f, 150000.0f, 153000.0f};
 const float kTimeSteps[] = {100.0f, 1.0f, 0.5f, 500.0f, 4100.0f};
 
@@ -57,17 +57,12 @@ float PoolValue(SplitMix64& rng, int position) {
       return rng.Pick(kPeriods);
     case 8:
     case 9:
-    case 13:
-      return rng.Pick(kFactors);
+    case 13: return rng.Pick(kFactors);
     case 10:
-    case 11:
-      return rng.Pick(kTimes);
-    case 14:
-      return rng.Pick(kRisks);
-    case 15:
-      return rng.Pick(kFlags);
-    default:
-      return rng.Pick(kFactors);
+    case 11: return rng.Pick(kTimes);
+    case 14: return rng.Pick(kRisks);
+    case 15: return rng.Pick(kFlags);
+    default: return rng.Pick(kFactors);
   }
 }
 
@@ -153,9 +148,12 @@ void FillBars(SplitMix64& rng, Bars& bars) {
 
     float t = time;
     const uint32_t timeDraw = rng.Below(200);
-    if (timeDraw < 30) t = rng.Pick(kEdgeTimes);
-    else if (timeDraw < 32) t = kNaN;
-    else if (timeDraw == 32) t = kInf;
+    if (timeDraw < 30)
+      t = rng.Pick(kEdgeTimes);
+    else if (timeDraw < 32)
+      t = kNaN;
+    else if (timeDraw == 32)
+      t = kInf;
     bars.timeOfDay[i] = t;
     bars.dayKey[i] = dayKey;
 
@@ -242,8 +240,8 @@ EdgeCall GenerateEdgeCall(uint64_t seed, uint32_t index) {
   for (int position = 7; position <= 19; ++position) {
     call.optional.push_back(OptionalArgument(rng, position));
   }
-  call.argCount = rng.Percent(6) ? static_cast<int32_t>(rng.Below(7))
-                                 : 7 + static_cast<int32_t>(rng.Below(14));
+  call.argCount =
+      rng.Percent(6) ? static_cast<int32_t>(rng.Below(7)) : 7 + static_cast<int32_t>(rng.Below(14));
   return call;
 }
 

@@ -26,8 +26,8 @@ unsigned long ProcessId() {
 }
 
 // The chart variant's defaults of positions 7 to 15.
-constexpr float kChartDefaults[9] = {50.0f, 8.0f, 5.0f, 91500.0f, 150000.0f,
-                                     3.0f, 4.0f, 1000.0f, 0.0f};
+constexpr float kChartDefaults[9] = {50.0f, 8.0f, 5.0f,    91500.0f, 150000.0f,
+                                     3.0f,  4.0f, 1000.0f, 0.0f};
 
 }  // namespace
 
@@ -105,15 +105,14 @@ std::vector<FormulaValue> Optional(int lastPosition, std::initializer_list<At> c
   return records;
 }
 
-std::vector<FormulaValue> ArgsOf(const Bars& bars,
-                                 const std::vector<FormulaValue>& optional) {
+std::vector<FormulaValue> ArgsOf(const Bars& bars, const std::vector<FormulaValue>& optional) {
   std::vector<FormulaValue> args = bars.Args();
   args.insert(args.end(), optional.begin(), optional.end());
   return args;
 }
 
-host::CallRecord CheckedCall(FormulaFunction fn, int32_t argCount,
-                             const FormulaValue* args, const host::CallSetup& setup) {
+host::CallRecord CheckedCall(FormulaFunction fn, int32_t argCount, const FormulaValue* args,
+                             const host::CallSetup& setup) {
   if (fn == nullptr) {
     ADD_FAILURE() << "no formula function to call";
     return {};
@@ -126,8 +125,8 @@ host::CallRecord CheckedCall(FormulaFunction fn, int32_t argCount,
   return r;
 }
 
-host::CallRecord CallNamed(const std::string& name, int32_t argCount,
-                           const FormulaValue* args, const host::CallSetup& setup) {
+host::CallRecord CallNamed(const std::string& name, int32_t argCount, const FormulaValue* args,
+                           const host::CallSetup& setup) {
   std::string error;
   host::PluginLibrary* library = SharedPlugin(&error);
   if (library == nullptr) {

@@ -63,23 +63,22 @@ struct At {
 std::vector<FormulaValue> Optional(int lastPosition, std::initializer_list<At> changes = {});
 
 // The seven bar arrays followed by the optional records.
-std::vector<FormulaValue> ArgsOf(const Bars& bars,
-                                 const std::vector<FormulaValue>& optional = {});
+std::vector<FormulaValue> ArgsOf(const Bars& bars, const std::vector<FormulaValue>& optional = {});
 
 // Calls fn through host::CallFormula with a snapshot taken before, and
 // reports the first rule of the call contract it broke
 // (host::FirstBrokenRule) as a non-fatal test failure.
 // REQUIRES: every Array record among args[0, argCount) whose array is not
 // null points at at least setup.barCount values.
-host::CallRecord CheckedCall(FormulaFunction fn, int32_t argCount,
-                             const FormulaValue* args, const host::CallSetup& setup);
+host::CallRecord CheckedCall(FormulaFunction fn, int32_t argCount, const FormulaValue* args,
+                             const host::CallSetup& setup);
 
 // The named function of the shared library, called with the emulator's
 // standard call-backs (handed over anew before the call, so that earlier
 // tests leave nothing behind). Unknown names and load failures are test
 // failures and give an empty record.
-host::CallRecord CallNamed(const std::string& name, int32_t argCount,
-                           const FormulaValue* args, const host::CallSetup& setup);
+host::CallRecord CallNamed(const std::string& name, int32_t argCount, const FormulaValue* args,
+                           const host::CallSetup& setup);
 // The same with argCount args.size() and barCount (and result capacity)
 // the number of bars.
 host::CallRecord CallNamed(const std::string& name, const Bars& bars,

@@ -24,9 +24,8 @@ std::string DescribeFloat(float f) {
   }
   for (size_t i = 0; i < actual.size(); ++i) {
     if (FloatBits(actual[i]) != FloatBits(expected[i])) {
-      return ::testing::AssertionFailure()
-             << "at [" << i << "]: got " << DescribeFloat(actual[i]) << ", want "
-             << DescribeFloat(expected[i]);
+      return ::testing::AssertionFailure() << "at [" << i << "]: got " << DescribeFloat(actual[i])
+                                           << ", want " << DescribeFloat(expected[i]);
     }
   }
   return ::testing::AssertionSuccess();

@@ -36,8 +36,8 @@ struct BarFile {
   void Clear();
   void Reserve(size_t n);  // room for n bars
   // Appends one bar; the caller keeps the order.
-  void Add(int32_t yyyymmdd, int32_t hhmmss, float open, float high, float low,
-           float close, float volume) {
+  void Add(int32_t yyyymmdd, int32_t hhmmss, float open, float high, float low, float close,
+           float volume) {
     date.push_back(yyyymmdd);
     time.push_back(hhmmss);
     bars.open.push_back(open);
@@ -85,14 +85,12 @@ bool ParseBarCsv(std::string_view text, const std::string& fileName, const ReadO
                  std::vector<BarFile>* out, CsvError* error);
 
 // The same with the default options, for a file of one series.
-bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* out,
-                 CsvError* error);
+bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* out, CsvError* error);
 
 // Reads the file at path (named in UTF-8; "-" is standard input, read
 // whole and named "standard input"; a name ending in .gz is decompressed)
-// in pieces and parses it as ParseBarCsv does; memory beyond the bars is about a megabyte. A file that
-// cannot be read, or is too large for a 32-bit runner, is refused with the
-// reason.
+// in pieces and parses it as ParseBarCsv does; memory beyond the bars is about a megabyte. A file
+// that cannot be read, or is too large for a 32-bit runner, is refused with the reason.
 bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector<BarFile>* out,
                 CsvError* error);
 

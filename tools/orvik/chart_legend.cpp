@@ -24,8 +24,7 @@ std::string Num(double v) { return FormatFixed(v, 1); }
 std::string HostColor(float colorNumber) {
   static const char kHex[] = "0123456789ABCDEF";
   uint32_t bgr = 0;
-  if (colorNumber >= 0.0f && colorNumber <= 16777215.0f &&
-      colorNumber == std::floor(colorNumber)) {
+  if (colorNumber >= 0.0f && colorNumber <= 16777215.0f && colorNumber == std::floor(colorNumber)) {
     bgr = static_cast<uint32_t>(colorNumber);
   }
   const uint32_t rgb[3] = {bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF};
@@ -39,8 +38,8 @@ std::string HostColor(float colorNumber) {
 
 std::string SvgText(double x, double y, const std::string& s, const char* anchor,
                     const char* extra) {
-  return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"" + anchor + "\"" +
-         extra + ">" + EscapeXml(s) + "</text>\n";
+  return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"" + anchor + "\"" + extra +
+         ">" + EscapeXml(s) + "</text>\n";
 }
 
 std::string ChartLegend(const std::string& title, bool levels) {
@@ -54,8 +53,7 @@ std::string ChartLegend(const std::string& title, bool levels) {
   Swatch(&out, &x, bar + kUp + "\"/>", "close up");
   Swatch(&out, &x, bar + kDown + "\"/>", "close down");
   Swatch(&out, &x, std::string("<path d=\"M0 -6 L5 3 L-5 3 Z\" fill=\"") + kBuy + "\"/>", "BUY");
-  Swatch(&out, &x, std::string("<path d=\"M0 3 L5 -6 L-5 -6 Z\" fill=\"") + kSell + "\"/>",
-         "SELL");
+  Swatch(&out, &x, std::string("<path d=\"M0 3 L5 -6 L-5 -6 Z\" fill=\"") + kSell + "\"/>", "SELL");
   Swatch(&out, &x, ring + kBuy + "\"/>", "scanner BUY");
   Swatch(&out, &x, ring + kSell + "\"/>", "scanner SELL");
   Swatch(&out, &x, dashed + kHighLine + "\"/>", "previous day high");
@@ -77,16 +75,16 @@ std::string VolumeLegend(double y, size_t groupBars) {
                                                  {15885656.0f, "orange tier"},
                                                  {kNoTierColor, "no tier"}};
   const std::string label =
-      groupBars > 1 ? "each candle " + std::to_string(groupBars) +
-                          " bars of one day; its volume per bar by tier, in the colours of GetColorArray:"
-                    : std::string("volume, in the colours of GetColorArray:");
+      groupBars > 1
+          ? "each candle " + std::to_string(groupBars) +
+                " bars of one day; its volume per bar by tier, in the colours of GetColorArray:"
+          : std::string("volume, in the colours of GetColorArray:");
   out += SvgText(x, y, label);
   x += 6.1 * static_cast<double>(label.size()) + 12;
   for (const auto& [number, name] : tiers) {
     out += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y - 8) + "\" width=\"9\" height=\"9\" fill=\"" +
            HostColor(number) + "\"" +
-           (number != kNoTierColor ? std::string(" stroke=\"") + kTierOutline + "\"" : "") +
-           "/>\n";
+           (number != kNoTierColor ? std::string(" stroke=\"") + kTierOutline + "\"" : "") + "/>\n";
     out += SvgText(x + 13, y, name);
     x += 30 + 6.4 * static_cast<double>(std::string(name).size());
   }

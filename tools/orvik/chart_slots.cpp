@@ -58,7 +58,8 @@ void Describe(const ChartData& d, ChartSlot* s) {
     h += tiers.empty() ? ", no tier" : ", tiers: " + tiers;
   }
   std::string signals;
-  const std::pair<bool, const char*> named[] = {{s->buy, "BUY"}, {s->sell, "SELL"},
+  const std::pair<bool, const char*> named[] = {{s->buy, "BUY"},
+                                                {s->sell, "SELL"},
                                                 {s->scanBuy, "scanner BUY"},
                                                 {s->scanSell, "scanner SELL"}};
   for (const auto& [on, name] : named) {
@@ -101,7 +102,8 @@ std::vector<ChartSlot> MakeSlots(const ChartData& d, size_t groupBars) {
         if (std::isnan(s.low) || b.low[i] < s.low) s.low = b.low[i];
         const SlotTier t = TierOf(d.color[i]);
         ++s.tierBars[t];
-        if (std::isfinite(b.volume[i]) && b.volume[i] > 0) s.volume[t] += static_cast<double>(b.volume[i]);
+        if (std::isfinite(b.volume[i]) && b.volume[i] > 0)
+          s.volume[t] += static_cast<double>(b.volume[i]);
         s.buy = s.buy || d.signal[i] == 1.0f;
         s.sell = s.sell || d.signal[i] == -1.0f;
         s.scanBuy = s.scanBuy || d.scanSignal[i] == 1.0f;

@@ -14,7 +14,7 @@ void AddFormatOption(CLI::App* command, std::string* format) {
 }
 
 OutputFormat FormatOf(const std::string& text) {
-  return text == "csv" ? OutputFormat::kCsv
+  return text == "csv"     ? OutputFormat::kCsv
          : text == "jsonl" ? OutputFormat::kJsonl
                            : OutputFormat::kTable;
 }
@@ -25,9 +25,10 @@ void AddLibraryOption(CLI::App* command, std::string* library) {
 }
 
 void AddArgOption(CLI::App* command, std::vector<std::string>* arguments) {
-  command->add_option("--arg", *arguments,
-                      "optional argument NAME=VALUE (see `orvik functions`); times as HH:MM, "
-                      "flags as yes/no; repeatable")
+  command
+      ->add_option("--arg", *arguments,
+                   "optional argument NAME=VALUE (see `orvik functions`); times as HH:MM, "
+                   "flags as yes/no; repeatable")
       ->allow_extra_args(false);
 }
 
@@ -38,13 +39,15 @@ void AddReadOptions(CLI::App* command, ReadOptions* read, bool withSymbol) {
                       "offset such as +05:30; epoch times and UTC offsets are converted to it");
   command->add_option("--date-format", read->dateFormat,
                       "how dates are written, strptime-style (%d-%m-%Y, %m/%d/%Y, ...)");
-  command->add_option("--columns", read->columns,
-                      "FIELD=HEADER,...: the columns of the fields (date, time, datetime, "
-                      "open, high, low, close, volume, symbol)")
+  command
+      ->add_option("--columns", read->columns,
+                   "FIELD=HEADER,...: the columns of the fields (date, time, datetime, "
+                   "open, high, low, close, volume, symbol)")
       ->allow_extra_args(false)
       ->delimiter(',');
-  command->add_option("--header", read->header,
-                      "NAME,...: the file has no header row; these are its columns")
+  command
+      ->add_option("--header", read->header,
+                   "NAME,...: the file has no header row; these are its columns")
       ->allow_extra_args(false)
       ->delimiter(',');
   command->add_option("--thousands", read->thousands,
@@ -63,9 +66,10 @@ void AddReadOptions(CLI::App* command, ReadOptions* read, bool withSymbol) {
 int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
               bool errIsTerminal) {
   ForgetInputs();
-  CLI::App app{"Runs the Orvik Engine plug-in over CSV bar files, loading the library as a "
-               "charting host does.",
-               "orvik"};
+  CLI::App app{
+      "Runs the Orvik Engine plug-in over CSV bar files, loading the library as a "
+      "charting host does.",
+      "orvik"};
   app.require_subcommand(1);
   // Paths such as /data/bars.csv are paths on every system, not /options.
   // Set before the commands are added, which inherit it.
@@ -80,9 +84,10 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   CLI::App* runCommand =
       app.add_subcommand("run", "evaluate functions over the bars and write CSV");
   runCommand->add_option("BARS.csv", run.input, "bar file (- for standard input)")->required();
-  runCommand->add_option("--function", run.functions,
-                         "function to evaluate (default: all), any case; repeatable, or "
-                         "NAME,NAME,...")
+  runCommand
+      ->add_option("--function", run.functions,
+                   "function to evaluate (default: all), any case; repeatable, or "
+                   "NAME,NAME,...")
       ->allow_extra_args(false)
       ->delimiter(',');
   runCommand->add_flag("--with-bars", run.withBars,
@@ -96,10 +101,9 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   std::string tableFormat = "table";
   CLI::App* tableCommand =
       app.add_subcommand("table", "print what every function returns on the last bars");
-  tableCommand->add_option("BARS.csv", table.input, "bar file (- for standard input)")
-      ->required();
-  tableCommand->add_option("--last", table.last,
-                           "number of bars (default 10, or every bar with --events)")
+  tableCommand->add_option("BARS.csv", table.input, "bar file (- for standard input)")->required();
+  tableCommand
+      ->add_option("--last", table.last, "number of bars (default 10, or every bar with --events)")
       ->check(WholeNumber(1, INT64_MAX));
   tableCommand->add_flag("--events", table.events,
                          "only bars with a volume tier or a signal, of either variant");
@@ -110,8 +114,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
 
   ChartOptions chart;
   CLI::App* chartCommand = app.add_subcommand("chart", "draw the last days as an SVG chart");
-  chartCommand->add_option("BARS.csv", chart.input, "bar file (- for standard input)")
-      ->required();
+  chartCommand->add_option("BARS.csv", chart.input, "bar file (- for standard input)")->required();
   chartCommand->add_option("-o,--output", chart.output, "output SVG (- for standard output)")
       ->required();
   chartCommand->add_option("--days", chart.days, "number of days shown (default 2)")
@@ -129,8 +132,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   CLI::App* explainCommand = app.add_subcommand(
       "explain", "show the inputs behind one bar's tiers and signals, and check them");
   explainCommand->add_option("BARS.csv", explain.input, "bar file")->required();
-  explainCommand->add_option("--at", explain.at, "the bar, \"YYYY-MM-DD HH:MM[:SS]\"")
-      ->required();
+  explainCommand->add_option("--at", explain.at, "the bar, \"YYYY-MM-DD HH:MM[:SS]\"")->required();
   AddArgOption(explainCommand, &explain.arguments);
   AddReadOptions(explainCommand, &explain.read, true);
   AddLibraryOption(explainCommand, &explain.library);
@@ -153,12 +155,12 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
 
   BenchOptions bench;
   std::string benchFormat = "table";
-  CLI::App* benchCommand =
-      app.add_subcommand("bench", "time every function through the library");
+  CLI::App* benchCommand = app.add_subcommand("bench", "time every function through the library");
   benchCommand->add_option("--bars", bench.bars, "synthetic bars (default 200000)")
       ->check(WholeNumber(1, 100000000));
-  benchCommand->add_option("--repetitions", bench.repetitions,
-                           "runs per function, the median is shown (default 11)")
+  benchCommand
+      ->add_option("--repetitions", bench.repetitions,
+                   "runs per function, the median is shown (default 11)")
       ->check(WholeNumber(1, 1000));
   AddFormatOption(benchCommand, &benchFormat);
   AddLibraryOption(benchCommand, &bench.library);

@@ -13,7 +13,8 @@ namespace {
 int32_t DateOption(const char* name, const std::string& text) {
   int32_t date = 0;
   const char* why = "";
-  if (!ParseDate(text, &date, &why)) throw UsageError(std::string(name) + " \"" + text + "\" " + why);
+  if (!ParseDate(text, &date, &why))
+    throw UsageError(std::string(name) + " \"" + text + "\" " + why);
   return date;
 }
 
@@ -29,7 +30,8 @@ Window FindWindow(const BarFile& bars, const ChartOptions& options) {
   while (w.end > 0 && bars.date[w.end - 1] > to) --w.end;
   if (!options.from.empty()) {
     const int32_t from = DateOption("--from", options.from);
-    if (!options.to.empty() && from > to) throw UsageError("--from " + options.from + " is after --to " + FormatDate(to));
+    if (!options.to.empty() && from > to)
+      throw UsageError("--from " + options.from + " is after --to " + FormatDate(to));
     w.first = w.end;
     while (w.first > 0 && bars.date[w.first - 1] >= from) --w.first;
   } else if (w.end > 0) {
@@ -41,7 +43,8 @@ Window FindWindow(const BarFile& bars, const ChartOptions& options) {
     }
   }
   if (w.first == w.end) {
-    throw CommandError("no bar of " + options.input + " lies in the days asked for (its bars run from " +
+    throw CommandError("no bar of " + options.input +
+                       " lies in the days asked for (its bars run from " +
                        FormatDate(bars.date.front()) + " to " + FormatDate(bars.date.back()) + ")");
   }
   return w;
@@ -88,9 +91,9 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
     return;
   }
   WriteFileAtomically(options.output, RenderSvgChart(d));
-  out << "wrote " << options.output << " (" << d.count << " bars from "
-      << FormatDate(firstDate) << " " << FormatTime(bars.time[first]) << " to "
-      << FormatDate(lastDate) << " " << FormatTime(bars.time[w.end - 1]) << ")\n";
+  out << "wrote " << options.output << " (" << d.count << " bars from " << FormatDate(firstDate)
+      << " " << FormatTime(bars.time[first]) << " to " << FormatDate(lastDate) << " "
+      << FormatTime(bars.time[w.end - 1]) << ")\n";
 }
 
 }  // namespace orvik::cli

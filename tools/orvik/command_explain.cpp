@@ -22,8 +22,8 @@ size_t FindBar(const BarFile& bars, int32_t date, int32_t time, const std::strin
   if (i < bars.size() && bars.date[i] == date && bars.time[i] == time) return i;
   std::string message = file + " has no bar at " + FormatDate(date) + " " + FormatTime(time);
   if (i > 0) message += "; the bar before is at " + BarStamp(bars, i - 1);
-  if (i < bars.size()) message += (i > 0 ? ", the bar after at " : "; the first bar is at ") +
-                                  BarStamp(bars, i);
+  if (i < bars.size())
+    message += (i > 0 ? ", the bar after at " : "; the first bar is at ") + BarStamp(bars, i);
   throw CommandError(message);
 }
 
@@ -43,10 +43,9 @@ int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostrea
   }
   const ArgumentValues arguments = ParseArguments(options.arguments);
   PluginSession session(options.library);
-  const std::vector<std::string> names = {"RunCoreEngine",      "GetSignalArray",
-                                          "GetPTBlueSignal",    "GetPreviousDayHigh",
-                                          "GetPreviousDayLow",  "RunScannerCoreEngine",
-                                          "GetScanSignalArray"};
+  const std::vector<std::string> names = {
+      "RunCoreEngine",     "GetSignalArray",       "GetPTBlueSignal",   "GetPreviousDayHigh",
+      "GetPreviousDayLow", "RunScannerCoreEngine", "GetScanSignalArray"};
   for (const std::string& name : names) session.Find(name);
   const BarFile bars = LoadBars(options.input, options.read);
   PrintNotes(BarNotes(bars, arguments, options.input), err);
@@ -94,13 +93,13 @@ int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostrea
                         returned("GetPreviousDayLow"));
   report += DescribeVariant("chart variant (RunCoreEngine, GetSignalArray, GetPTBlueSignal)", bars,
                             at, chart, chartValues, chartVerdict,
-                            {"yellow", "blue", "orange", "aboveDayHigh", "belowDayLow",
-                             "ptBlue", "signalsAllowed", "buy", "sell"},
+                            {"yellow", "blue", "orange", "aboveDayHigh", "belowDayLow", "ptBlue",
+                             "signalsAllowed", "buy", "sell"},
                             chartChecks);
-  report += DescribeVariant("scanner variant (RunScannerCoreEngine, GetScanSignalArray)", bars,
-                            at, scanner, scannerValues, scannerVerdict,
-                            {"yellow", "blue", "orange", "aboveDayHigh", "belowDayLow",
-                             "ptBlue", "signalsAllowed", "scanBuy", "scanSell"},
+  report += DescribeVariant("scanner variant (RunScannerCoreEngine, GetScanSignalArray)", bars, at,
+                            scanner, scannerValues, scannerVerdict,
+                            {"yellow", "blue", "orange", "aboveDayHigh", "belowDayLow", "ptBlue",
+                             "signalsAllowed", "scanBuy", "scanSell"},
                             scannerChecks);
   out << report;
   out.flush();

@@ -12,7 +12,8 @@ namespace {
 std::string OptionalArgumentsOf(const std::string& name) {
   switch (VariantOf(name)) {
     case Variant::kChart: return "positions 7-15, volumePeriod to openingOnly";
-    case Variant::kScanner: return "positions 7-14, volumePeriod to riskAmount (openingOnly fixed on)";
+    case Variant::kScanner:
+      return "positions 7-14, volumePeriod to riskAmount (openingOnly fixed on)";
     case Variant::kRisk: return "riskAmount=1000 at position 7 only";
   }
   return "";
@@ -36,8 +37,8 @@ void CommandFunctions(const FunctionsOptions& options, std::ostream& out) {
   arguments.AddColumn("default", TextTable::kRight);
   arguments.AddColumn("meaning", TextTable::kLeft);
   for (const OptionalArgument& a : kOptionalArguments) {
-    arguments.AddRow({std::to_string(a.position), a.name, FormatShortest(a.defaultValue),
-                      a.meaning});
+    arguments.AddRow(
+        {std::to_string(a.position), a.name, FormatShortest(a.defaultValue), a.meaning});
   }
   out << arguments.Render() << "\n";
 

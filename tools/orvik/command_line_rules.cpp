@@ -17,26 +17,33 @@ namespace {
 // The examples at the end of each command's --help, by command name; a new
 // command adds its own here.
 const std::map<std::string, std::string> kExamples = {
-    {"functions", "  orvik functions\n"
-                  "  orvik functions --library build/win32/bin/OrvikEngine.dll\n"},
-    {"run", "  orvik run bars.csv -o values.csv\n"
-            "  orvik run bars.csv --function \"GetSignalArray, getcolorarray\" --arg "
-            "blueStartTime=09:20\n"
-            "  orvik run bars.csv --with-bars --symbol AAA --arg openingOnly=yes\n"
-            "  orvik run - --function GetMidArray < bars.csv\n"},
-    {"table", "  orvik table bars.csv --last 20\n"
-              "  orvik table bars.csv --events --arg yellowFactor=4\n"
-              "  orvik table bars.csv --format csv > table.csv\n"},
-    {"chart", "  orvik chart bars.csv -o chart.svg --days 5 --levels\n"
-              "  orvik chart bars.csv -o chart.svg --from 2024-01-01 --to 2024-03-29\n"
-              "  orvik chart bars.csv -o - --days 1 > chart.svg\n"},
-    {"explain", "  orvik explain bars.csv --at \"2024-01-02 09:16\"\n"
-                "  orvik explain bars.csv --at \"2024-01-02 09:16:00\" --arg yellowFactor=4\n"},
-    {"scan", "  orvik scan data/ --jobs 8\n"
-             "  orvik scan data/ --recursive --date 2024-01-02 --arg riskAmount=5000\n"
-             "  orvik scan a.csv b.csv.gz --format jsonl > hits.jsonl\n"},
-    {"bench", "  orvik bench --bars 1000000\n"
-              "  orvik bench --format csv > bench.csv\n"},
+    {"functions",
+     "  orvik functions\n"
+     "  orvik functions --library build/win32/bin/OrvikEngine.dll\n"},
+    {"run",
+     "  orvik run bars.csv -o values.csv\n"
+     "  orvik run bars.csv --function \"GetSignalArray, getcolorarray\" --arg "
+     "blueStartTime=09:20\n"
+     "  orvik run bars.csv --with-bars --symbol AAA --arg openingOnly=yes\n"
+     "  orvik run - --function GetMidArray < bars.csv\n"},
+    {"table",
+     "  orvik table bars.csv --last 20\n"
+     "  orvik table bars.csv --events --arg yellowFactor=4\n"
+     "  orvik table bars.csv --format csv > table.csv\n"},
+    {"chart",
+     "  orvik chart bars.csv -o chart.svg --days 5 --levels\n"
+     "  orvik chart bars.csv -o chart.svg --from 2024-01-01 --to 2024-03-29\n"
+     "  orvik chart bars.csv -o - --days 1 > chart.svg\n"},
+    {"explain",
+     "  orvik explain bars.csv --at \"2024-01-02 09:16\"\n"
+     "  orvik explain bars.csv --at \"2024-01-02 09:16:00\" --arg yellowFactor=4\n"},
+    {"scan",
+     "  orvik scan data/ --jobs 8\n"
+     "  orvik scan data/ --recursive --date 2024-01-02 --arg riskAmount=5000\n"
+     "  orvik scan a.csv b.csv.gz --format jsonl > hits.jsonl\n"},
+    {"bench",
+     "  orvik bench --bars 1000000\n"
+     "  orvik bench --format csv > bench.csv\n"},
 };
 
 const char kExitStatus[] =
@@ -94,9 +101,9 @@ void ApplyConventions(CLI::App& app) {
              kExitStatus);
   for (CLI::App* c : Commands(app)) {
     const auto examples = kExamples.find(c->get_name());
-    c->footer((examples != kExamples.end() ? "Examples:\n" + examples->second + "\n"
-                                           : std::string()) +
-              kExitStatus);
+    c->footer(
+        (examples != kExamples.end() ? "Examples:\n" + examples->second + "\n" : std::string()) +
+        kExitStatus);
   }
 }
 
@@ -133,8 +140,8 @@ int Version(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   try {
     PluginSession session(library);
     const PluginDescriptor& d = session.descriptor();
-    out << "library: " << d.name << " " << d.version / 10000 << "." << d.version / 100 % 100
-        << "." << d.version % 100 << " (version " << d.version << ") by " << d.vendor << ", "
+    out << "library: " << d.name << " " << d.version / 10000 << "." << d.version / 100 % 100 << "."
+        << d.version % 100 << " (version " << d.version << ") by " << d.vendor << ", "
         << session.path() << "\n";
   } catch (const std::exception& e) {
     err << "orvik: " << e.what() << "\n";
@@ -154,7 +161,7 @@ std::string CommandWord(CLI::App& app, const std::vector<std::string>& args) {
 }  // namespace
 
 int ParseAndRun(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
-        std::ostream& err, const std::function<void()>& dispatch) {
+                std::ostream& err, const std::function<void()>& dispatch) {
   if (args.empty()) {
     err << app.help();
     return kExitUsage;

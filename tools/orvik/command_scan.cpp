@@ -115,8 +115,8 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
   err << "scanned " << Count(files.size(), "file")
       << (outcomes.size() > files.size() ? " (" + Count(outcomes.size(), "series") + ")" : "")
       << ": " << Count(buys + sells, "signal") << " in " << Count(symbols, "symbol")
-      << (date != 0 ? " on " + FormatDate(date) : std::string(" on their last day")) << " ("
-      << buys << " BUY, " << sells << " SELL); " << failed << " failed\n";
+      << (date != 0 ? " on " + FormatDate(date) : std::string(" on their last day")) << " (" << buys
+      << " BUY, " << sells << " SELL); " << failed << " failed\n";
   return failed > 0 ? kExitData : 0;
 }
 

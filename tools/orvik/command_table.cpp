@@ -1,5 +1,6 @@
 // The main job's readable table: the last bars of a file (or the last bars
-// with a volume tier or a signal) with what every function returns for them, in three blocks that each fit 100 columns.
+// with a volume tier or a signal) with what every function returns for them, in three blocks that
+// each fit 100 columns.
 #include <algorithm>
 #include <cstddef>
 #include <ostream>
@@ -97,8 +98,7 @@ std::string Cell(Shape shape, float v, bool* sawNoPreviousDay) {
       }
       return number;
     case Shape::kFlag:
-    case Shape::kLevel:
-      return number;
+    case Shape::kLevel: return number;
   }
   return number;
 }
@@ -131,14 +131,15 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
   const size_t wanted = options.last > 0 ? static_cast<size_t>(options.last)
                         : options.events ? shown.size()
                                          : 10;
-  if (shown.size() > wanted) shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(wanted));
+  if (shown.size() > wanted)
+    shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(wanted));
   if (shown.empty()) {
     err << "No bar of the " << bars.size() << " bars of " << options.input
         << " has a volume tier or a signal\n";
   } else if (options.events) {
     err << shown.size() << (shown.size() == 1 ? " bar" : " bars")
-        << " with a volume tier or a signal, of the " << bars.size() << " bars of "
-        << options.input << "\n";
+        << " with a volume tier or a signal, of the " << bars.size() << " bars of " << options.input
+        << "\n";
   } else {
     err << "The last " << shown.size() << " of " << bars.size() << " bars of " << options.input
         << "\n";

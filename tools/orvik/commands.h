@@ -94,7 +94,7 @@ int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostrea
 struct ScanOptions {
   std::string library;
   std::vector<std::string> paths;
-  std::string date;       // YYYY-MM-DD: replay that day's scan; empty: each series' last day
+  std::string date;        // YYYY-MM-DD: replay that day's scan; empty: each series' last day
   bool recursive = false;  // also the files of sub-folders
   OutputFormat format = OutputFormat::kTable;
   int64_t jobs = 0;  // 0: one per core

@@ -19,18 +19,11 @@ bool CheckDateFormat(std::string_view pattern, std::string* why) {
     const char spec = k + 1 < pattern.size() ? pattern[++k] : 0;
     switch (spec) {
       case 'Y':
-      case 'y':
-        year = true;
-        break;
+      case 'y': year = true; break;
       case 'm':
-      case 'b':
-        month = true;
-        break;
-      case 'd':
-        day = true;
-        break;
-      case '%':
-        break;
+      case 'b': month = true; break;
+      case 'd': day = true; break;
+      case '%': break;
       default:
         *why = "--date-format \"" + std::string(pattern) +
                "\": the runner reads %Y, %y, %m, %d, %b and %% in a date format";
@@ -45,7 +38,7 @@ bool CheckDateFormat(std::string_view pattern, std::string* why) {
 }
 
 bool ReadDateByFormat(std::string_view text, std::string_view pattern, int32_t* yyyymmdd,
-                  const char** why) {
+                      const char** why) {
   int32_t y = -1, m = -1, d = -1;
   size_t at = 0;
   for (size_t k = 0; k < pattern.size(); ++k) {
@@ -63,19 +56,13 @@ bool ReadDateByFormat(std::string_view text, std::string_view pattern, int32_t* 
     size_t before = at;
     bool ok = true;
     switch (spec) {
-      case 'Y':
-        ok = ReadDigits(text, &at, 4, &y) && at - before == 4;
-        break;
+      case 'Y': ok = ReadDigits(text, &at, 4, &y) && at - before == 4; break;
       case 'y':
         ok = ReadDigits(text, &at, 2, &y) && at - before == 2;
         y += y >= 69 ? 1900 : 2000;
         break;
-      case 'm':
-        ok = ReadDigits(text, &at, 2, &m);
-        break;
-      case 'd':
-        ok = ReadDigits(text, &at, 2, &d);
-        break;
+      case 'm': ok = ReadDigits(text, &at, 2, &m); break;
+      case 'd': ok = ReadDigits(text, &at, 2, &d); break;
       case 'b': {
         ok = false;
         if (text.size() - at >= 3) {
@@ -88,11 +75,8 @@ bool ReadDateByFormat(std::string_view text, std::string_view pattern, int32_t* 
         }
         break;
       }
-      case '%':
-        ok = at < text.size() && text[at++] == '%';
-        break;
-      default:
-        ok = false;
+      case '%': ok = at < text.size() && text[at++] == '%'; break;
+      default: ok = false;
     }
     if (!ok) {
       at = text.size() + 1;

@@ -76,8 +76,7 @@ bool ParseTime(std::string_view text, int32_t* hhmmss, const char** why) {
   return true;
 }
 
-bool ParseDateTime(std::string_view text, int32_t* yyyymmdd, int32_t* hhmmss,
-                   const char** why) {
+bool ParseDateTime(std::string_view text, int32_t* yyyymmdd, int32_t* hhmmss, const char** why) {
   const size_t gap = text.find_first_of(" T");
   if (gap == std::string_view::npos) {
     *why = "is not a date and a time separated by a space or 'T'";

@@ -25,8 +25,7 @@ bool ParseDate(std::string_view text, int32_t* yyyymmdd, const char** why);
 bool ParseTime(std::string_view text, int32_t* hhmmss, const char** why);
 
 // Reads a date and a time separated by one space or a 'T'.
-bool ParseDateTime(std::string_view text, int32_t* yyyymmdd, int32_t* hhmmss,
-                   const char** why);
+bool ParseDateTime(std::string_view text, int32_t* yyyymmdd, int32_t* hhmmss, const char** why);
 
 // Reads 1 to maxDigits digits at text[*at] and moves *at past them; false
 // when there are none.
@@ -53,8 +52,8 @@ int32_t NextDate(int32_t yyyymmdd);
 // 0 Monday to 6 Sunday.
 int32_t Weekday(int32_t yyyymmdd);
 
-std::string FormatDate(int32_t yyyymmdd);  // "2026-12-14"
-std::string FormatTime(int32_t hhmmss);    // "09:15:00"
+std::string FormatDate(int32_t yyyymmdd);      // "2026-12-14"
+std::string FormatTime(int32_t hhmmss);        // "09:15:00"
 std::string FormatHourMinute(int32_t hhmmss);  // "09:15"
 
 }  // namespace orvik::cli

@@ -57,8 +57,8 @@ std::vector<std::string> BarNotes(const BarFile& bars, const ArgumentValues& arg
     inside = t >= window[0] && t < window[1];
   }
   if (!inside && bars.size() > 0) {
-    notes.push_back(where + ": no bar's time lies in the blue window " +
-                    FormatShortest(window[0]) + " to " + FormatShortest(window[1]) +
+    notes.push_back(where + ": no bar's time lies in the blue window " + FormatShortest(window[0]) +
+                    " to " + FormatShortest(window[1]) +
                     " (blueStartTime, blueEndTime), so no bar reaches the blue tier");
   }
   return notes;

@@ -33,9 +33,8 @@ std::string DescribeBar(const BarFile& bars, size_t at, const EngineParameters& 
                         float libraryPrevDayLow) {
   const host::Bars& b = bars.bars;
   std::string s;
-  s += Row("bar", "open " + F(b.open[at]) + ", high " + F(b.high[at]) + ", low " +
-                      F(b.low[at]) + ", close " + F(b.close[at]) + ", volume " +
-                      F(b.volume[at]));
+  s += Row("bar", "open " + F(b.open[at]) + ", high " + F(b.high[at]) + ", low " + F(b.low[at]) +
+                      ", close " + F(b.close[at]) + ", volume " + F(b.volume[at]));
   s += Row("bar before", at == 0 ? "none: the series' first bar"
                                  : BarStamp(bars, at - 1) + ", volume " + F(b.volume[at - 1]));
   if (libraryPrevDayHigh == NoPreviousDay || libraryPrevDayLow == NoPreviousDay) {
@@ -45,8 +44,8 @@ std::string DescribeBar(const BarFile& bars, size_t at, const EngineParameters& 
     size_t first = at;
     while (first > 0 && bars.date[first - 1] == bars.date[at]) --first;
     const std::string day = first > 0 ? FormatDate(bars.date[first - 1]) : "?";
-    s += Row("previous day", day + ": high " + F(libraryPrevDayHigh) + ", low " +
-                                 F(libraryPrevDayLow));
+    s += Row("previous day",
+             day + ": high " + F(libraryPrevDayHigh) + ", low " + F(libraryPrevDayLow));
   }
   // The window of the rolling peak, and the latest bar in it that holds the
   // peak's value.
@@ -102,12 +101,11 @@ std::string DescribeVariant(const std::string& title, const BarFile& bars, size_
                      : ", to the rolling mean of the bar before it, " + BarStamp(bars, a - 1);
     s += Row("baseline", anchor);
   }
-  s += Row("thresholds", "yellow " + F(verdict.yellowThreshold) + " (" + F(p.yellowFactor) +
-                             " x " + F(values.volumeBaseline) + "), blue " +
-                             F(verdict.blueThreshold) + " (" + F(p.blueFactor) + " x " +
-                             F(values.volumeBaseline) + "), orange " +
-                             F(verdict.orangeThreshold) + " (" + F(p.orangeFactor) + " x " +
-                             F(values.volumeBaseline) + ")");
+  s += Row("thresholds", "yellow " + F(verdict.yellowThreshold) + " (" + F(p.yellowFactor) + " x " +
+                             F(values.volumeBaseline) + "), blue " + F(verdict.blueThreshold) +
+                             " (" + F(p.blueFactor) + " x " + F(values.volumeBaseline) +
+                             "), orange " + F(verdict.orangeThreshold) + " (" + F(p.orangeFactor) +
+                             " x " + F(values.volumeBaseline) + ")");
   for (const RuleOutcome& r : verdict.rules) {
     bool shown = false;
     for (const std::string& n : ruleNames) shown = shown || n == r.name;

@@ -26,13 +26,17 @@ bool BarVerdict::Holds(const std::string& name) const {
 }
 
 std::vector<std::string> DisagreementsWithEngine(const BarVerdict& verdict, const BarFlags& f) {
-  const std::pair<const char*, bool> engine[] = {
-      {"yellow", f.yellow},         {"blue", f.blue},
-      {"orange", f.orange},         {"aboveDayHigh", f.aboveDayHigh},
-      {"belowDayLow", f.belowDayLow}, {"ptBlue", f.ptBlue},
-      {"signalsAllowed", f.signalsAllowed}, {"buy", f.buy},
-      {"sell", f.sell},             {"scanBuy", f.scanBuy},
-      {"scanSell", f.scanSell}};
+  const std::pair<const char*, bool> engine[] = {{"yellow", f.yellow},
+                                                 {"blue", f.blue},
+                                                 {"orange", f.orange},
+                                                 {"aboveDayHigh", f.aboveDayHigh},
+                                                 {"belowDayLow", f.belowDayLow},
+                                                 {"ptBlue", f.ptBlue},
+                                                 {"signalsAllowed", f.signalsAllowed},
+                                                 {"buy", f.buy},
+                                                 {"sell", f.sell},
+                                                 {"scanBuy", f.scanBuy},
+                                                 {"scanSell", f.scanSell}};
   std::vector<std::string> names;
   for (const auto& [name, holds] : engine) {
     if (verdict.Holds(name) != holds) names.push_back(name);
@@ -60,15 +64,17 @@ BarVerdict ApplyRules(const EngineParameters& p, const BarFacts& bar, const Engi
     if (!bar.lookBack) {
       why += "; the series' first bar has no look-back";
     } else if (followOn) {
-      why += ", but it is a declining follow-on: the bar before was above its own "
-             "threshold (" + F(bar.previousVolume) + " > " + F(out.previousYellowThreshold) +
-             ") and this volume is below it";
+      why +=
+          ", but it is a declining follow-on: the bar before was above its own "
+          "threshold (" +
+          F(bar.previousVolume) + " > " + F(out.previousYellowThreshold) +
+          ") and this volume is below it";
     } else if (previousOver) {
       why += "; the bar before was above its own threshold (" + F(bar.previousVolume) + " > " +
              F(out.previousYellowThreshold) + ") but this volume is not below it";
     } else {
-      why += "; the bar before was not above its own threshold (" +
-             F(bar.previousVolume) + ", threshold " + F(out.previousYellowThreshold) + ")";
+      why += "; the bar before was not above its own threshold (" + F(bar.previousVolume) +
+             ", threshold " + F(out.previousYellowThreshold) + ")";
     }
   }
   out.rules.push_back({"yellow", yellow, why});
@@ -93,8 +99,8 @@ BarVerdict ApplyRules(const EngineParameters& p, const BarFacts& bar, const Engi
   if (overOrange) {
     why += std::string(atPeak ? " and equals" : " but does not equal") + " the rolling peak " +
            F(values.volumePeak);
-    if (atPeak && (yellow || blue)) why += std::string(", but the bar is ") +
-                                           (yellow ? "yellow" : "blue");
+    if (atPeak && (yellow || blue))
+      why += std::string(", but the bar is ") + (yellow ? "yellow" : "blue");
   }
   out.rules.push_back({"orange", orange, why});
 
@@ -106,9 +112,9 @@ BarVerdict ApplyRules(const EngineParameters& p, const BarFacts& bar, const Engi
     out.rules.push_back({"aboveDayHigh", false, "the series' first day has no previous day"});
     out.rules.push_back({"belowDayLow", false, "the series' first day has no previous day"});
   } else {
-    out.rules.push_back({"aboveDayHigh", above,
-                         Above("close", bar.close, "the previous day's high",
-                               values.prevDayHigh, above)});
+    out.rules.push_back(
+        {"aboveDayHigh", above,
+         Above("close", bar.close, "the previous day's high", values.prevDayHigh, above)});
     out.rules.push_back({"belowDayLow", below,
                          "close " + F(bar.close) + (below ? " is below" : " is not below") +
                              " the previous day's low " + F(values.prevDayLow)});
@@ -116,11 +122,11 @@ BarVerdict ApplyRules(const EngineParameters& p, const BarFacts& bar, const Engi
 
   const bool ptBlue = yellow && (above || below);
   out.rules.push_back({"ptBlue", ptBlue,
-                       !yellow ? "the bar is not yellow"
-                               : (above || below) ? "yellow and closed outside the previous "
-                                                    "day's range"
-                                                  : "yellow, but closed inside the previous "
-                                                    "day's range"});
+                       !yellow            ? "the bar is not yellow"
+                       : (above || below) ? "yellow and closed outside the previous "
+                                            "day's range"
+                                          : "yellow, but closed inside the previous "
+                                            "day's range"});
 
   const bool inOpening = InOpeningWindow(t);
   const bool allowed = p.openingOnly == 0 || inOpening;
@@ -132,7 +138,10 @@ BarVerdict ApplyRules(const EngineParameters& p, const BarFacts& bar, const Engi
                                  " the opening window 91500 to 91959"});
 
   // The signals: each needs every condition of its list.
-  struct Condition { bool holds; const char* text; };
+  struct Condition {
+    bool holds;
+    const char* text;
+  };
   const auto signal = [&](const char* name, std::vector<Condition> all) {
     bool holds = true;
     std::string missing;
@@ -143,16 +152,20 @@ BarVerdict ApplyRules(const EngineParameters& p, const BarFacts& bar, const Engi
     }
     out.rules.push_back({name, holds, holds ? "every condition holds" : "missing: " + missing});
   };
-  signal("buy", {{allowed, "signals allowed"}, {yellow, "yellow"},
+  signal("buy", {{allowed, "signals allowed"},
+                 {yellow, "yellow"},
                  {above, "above the previous day's high"},
                  {bar.close > bar.open, "closed above its open"}});
-  signal("sell", {{allowed, "signals allowed"}, {yellow, "yellow"},
+  signal("sell", {{allowed, "signals allowed"},
+                  {yellow, "yellow"},
                   {below, "below the previous day's low"},
                   {bar.open > bar.close, "closed below its open"}});
-  signal("scanBuy", {{allowed, "signals allowed"}, {ptBlue, "ptBlue"},
-                     {above, "above the previous day's high"}});
-  signal("scanSell", {{allowed, "signals allowed"}, {ptBlue, "ptBlue"},
-                      {below, "below the previous day's low"}});
+  signal(
+      "scanBuy",
+      {{allowed, "signals allowed"}, {ptBlue, "ptBlue"}, {above, "above the previous day's high"}});
+  signal(
+      "scanSell",
+      {{allowed, "signals allowed"}, {ptBlue, "ptBlue"}, {below, "below the previous day's low"}});
   return out;
 }
 

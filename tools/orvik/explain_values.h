@@ -46,8 +46,8 @@ struct EngineValues {
 // Runs the engine's stages over the whole of bars: RollingMeanVolume,
 // FillVolumeBaseline (the anchored fill one bar at a time, to see which bar
 // takes the anchor), RollingWindowMax and PreviousDayRange, classifies bar
-// at with ClassifyBar, and returns its values. REQUIRES: at < bars.size(). Cost: linear in the bars,
-// five float arrays of them.
+// at with ClassifyBar, and returns its values. REQUIRES: at < bars.size(). Cost: linear in the
+// bars, five float arrays of them.
 EngineValues ComputeEngineValues(const BarFile& bars, const EngineParameters& parameters,
                                  size_t at);
 

@@ -234,9 +234,10 @@ void AtomicOutputFile::Commit() {
   if (!renamed) RemoveFileUtf8(temporary_);
   Unregister(temporary_);
   if (!renamed) {
-    throw CommandError("cannot write " + target_ + (closed ? ": cannot rename the "
-                                                           "temporary file over it"
-                                                           : ": the disk refused the data"));
+    throw CommandError("cannot write " + target_ +
+                       (closed ? ": cannot rename the "
+                                 "temporary file over it"
+                               : ": the disk refused the data"));
   }
 }
 

@@ -24,9 +24,9 @@ enum class ArgumentKind { kCount, kFactor, kTime, kMoney, kFlag };
 
 // One optional argument of the chart and scanner variants.
 struct OptionalArgument {
-  const char* name;      // as given to --arg
-  int32_t position;      // argument position, 7 to 15
-  float defaultValue;    // what the function takes when the argument is absent
+  const char* name;    // as given to --arg
+  int32_t position;    // argument position, 7 to 15
+  float defaultValue;  // what the function takes when the argument is absent
   const char* meaning;
   ArgumentKind kind;
 };

@@ -40,8 +40,8 @@ void AppendFixed(std::string& out, double v, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 9) decimals = 9;
   char buffer[400];  // the widest finite double in fixed notation fits
-  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof(buffer), v,
-                                               std::chars_format::fixed, decimals);
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof(buffer), v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) {
     out += '0';
     return;

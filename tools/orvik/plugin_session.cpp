@@ -43,8 +43,9 @@ const FunctionEntry& PluginSession::Find(std::string_view name) const {
     if (row.name == nullptr) continue;
     names.push_back(row.name);
     if (EqualsIgnoringCase(trimmed, row.name)) {
-      if (found != nullptr) throw UsageError("function \"" + std::string(trimmed) +
-                                             "\" names two rows of the table; give its case");
+      if (found != nullptr)
+        throw UsageError("function \"" + std::string(trimmed) +
+                         "\" names two rows of the table; give its case");
       found = &row;
     }
   }
@@ -69,8 +70,8 @@ host::CallRecord PluginSession::CallChecked(const FunctionEntry& row, const host
   setup.barCount = bars.size();
   setup.keptResult = keptResult;
   setup.prefillAndCopy = keptResult == nullptr;
-  host::CallRecord record = host::CallFormula(
-      row.function, static_cast<int32_t>(args.size()), args.data(), setup);
+  host::CallRecord record =
+      host::CallFormula(row.function, static_cast<int32_t>(args.size()), args.data(), setup);
   if (!record.guardsIntact) throw CommandError(name + " wrote past the end of its result");
   if (!record.ReturnedHostRecord()) {
     throw CommandError(name + " did not return the result array the host gave it");
@@ -84,8 +85,7 @@ std::vector<float> PluginSession::Call(const FunctionEntry& row, const host::Bar
 }
 
 void PluginSession::CallInto(const FunctionEntry& row, const host::Bars& bars,
-                             const std::vector<float>& numbers,
-                             std::vector<float>* result) const {
+                             const std::vector<float>& numbers, std::vector<float>* result) const {
   CallChecked(row, bars, numbers, result);
 }
 

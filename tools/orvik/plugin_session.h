@@ -51,14 +51,13 @@ class PluginSession {
   // neither prefilled nor copied out, and afterwards its first bars.size()
   // values are the result (the guard values follow). Throws as Call does.
   // One kept array serves one call at a time.
-  void CallInto(const FunctionEntry& row, const host::Bars& bars,
-                const std::vector<float>& numbers, std::vector<float>* result) const;
+  void CallInto(const FunctionEntry& row, const host::Bars& bars, const std::vector<float>& numbers,
+                std::vector<float>* result) const;
 
  private:
   host::CallRecord CallChecked(const FunctionEntry& row, const host::Bars& bars,
                                const std::vector<float>& numbers,
                                std::vector<float>* keptResult) const;
-
 
   host::PluginLibrary library_;
   HostServices services_{};

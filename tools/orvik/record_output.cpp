@@ -52,7 +52,8 @@ std::string RecordOutput::Render() const {
       return t.Render();
     }
     case OutputFormat::kCsv:
-      for (size_t c = 0; c < columns_.size(); ++c) out += (c ? "," : "") + CsvField(columns_[c].key);
+      for (size_t c = 0; c < columns_.size(); ++c)
+        out += (c ? "," : "") + CsvField(columns_[c].key);
       out += '\n';
       for (const auto& row : rows_) {
         for (size_t c = 0; c < row.size(); ++c) out += (c ? "," : "") + CsvField(row[c]);

@@ -104,7 +104,8 @@ std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::strin
   ScanOutcome failed;
   failed.path = path;
   failed.symbol = std::filesystem::u8path(path).stem().u8string();
-  if (failed.symbol.size() > 4 && Lowered(failed.symbol.substr(failed.symbol.size() - 4)) == ".csv") {
+  if (failed.symbol.size() > 4 &&
+      Lowered(failed.symbol.substr(failed.symbol.size() - 4)) == ".csv") {
     failed.symbol.resize(failed.symbol.size() - 4);  // name.csv.gz
   }
   try {
@@ -155,8 +156,7 @@ std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::strin
         }
       }
       if (!o.hits.empty()) {
-        const std::vector<float> stop = call(1), quantity = call(2), high = call(3),
-                                 low = call(4);
+        const std::vector<float> stop = call(1), quantity = call(2), high = call(3), low = call(4);
         size_t n = 0;
         for (size_t i = first; i < end; ++i) {
           if (signal[i] != 1.0f && signal[i] != -1.0f) continue;
@@ -179,8 +179,7 @@ std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::strin
 std::vector<ScanOutcome> ScanFiles(const PluginSession& session,
                                    const std::vector<std::string>& files,
                                    const ArgumentValues& arguments, const ReadOptions& read,
-                                   int jobs,
-                                   const std::function<void(size_t, size_t)>& progress,
+                                   int jobs, const std::function<void(size_t, size_t)>& progress,
                                    int32_t date) {
   std::vector<std::vector<ScanOutcome>> perFile(files.size());
   std::atomic<size_t> next{0};
@@ -191,8 +190,8 @@ std::vector<ScanOutcome> ScanFiles(const PluginSession& session,
       ++done;
     }
   };
-  const size_t threads = std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)),
-                                          std::max<size_t>(files.size(), 1));
+  const size_t threads =
+      std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), std::max<size_t>(files.size(), 1));
   std::vector<std::thread> pool;
   for (size_t t = 0; t < threads; ++t) pool.emplace_back(work);
   if (progress) {

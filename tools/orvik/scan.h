@@ -23,7 +23,7 @@ namespace orvik::cli {
 struct ScanHit {
   int32_t time = 0;  // HHMMSS
   float close = 0.0f;
-  bool buy = false;  // else sell
+  bool buy = false;           // else sell
   float stopLoss = 0.0f;      // GetStopLossArray
   float quantity = 0.0f;      // GetQuantityArrayRisk (riskAmount)
   float previousHigh = 0.0f;  // GetPreviousDayHigh
@@ -34,7 +34,7 @@ struct ScanOutcome {
   std::string path;
   std::string symbol;  // the symbol column's value, else the file's stem
   bool ok = false;
-  std::string error;   // when not ok
+  std::string error;  // when not ok
   size_t bars = 0;
   int32_t lastDate = 0;  // YYYYMMDD: the day scanned (0 when no bar is up to the date)
   std::vector<ScanHit> hits;
@@ -62,15 +62,14 @@ std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::strin
                                   int32_t date = 0);
 
 // Scans every file on `jobs` threads (at least 1) and returns the outcomes
-// in the order of files, and of the series within a file. progress, when set, is called on the calling
-// thread about ten times a second and once at the end, with the files done
-// and the total. The session's SetSiteInterface has happened before any
-// thread starts, and each thread's calls are answered for that thread.
+// in the order of files, and of the series within a file. progress, when set, is called on the
+// calling thread about ten times a second and once at the end, with the files done and the total.
+// The session's SetSiteInterface has happened before any thread starts, and each thread's calls are
+// answered for that thread.
 std::vector<ScanOutcome> ScanFiles(const PluginSession& session,
                                    const std::vector<std::string>& files,
                                    const ArgumentValues& arguments, const ReadOptions& read,
-                                   int jobs,
-                                   const std::function<void(size_t, size_t)>& progress,
+                                   int jobs, const std::function<void(size_t, size_t)>& progress,
                                    int32_t date = 0);
 
 }  // namespace orvik::cli

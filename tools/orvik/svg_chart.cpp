@@ -37,9 +37,9 @@ class Chart {
   }
 
   std::string Render() {
-    out_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width_) +
-           "\" height=\"" + Num(height_) + "\" viewBox=\"0 0 " + Num(width_) + " " +
-           Num(height_) + "\" font-family=\"sans-serif\" font-size=\"11\">\n";
+    out_ = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(width_) + "\" height=\"" +
+           Num(height_) + "\" viewBox=\"0 0 " + Num(width_) + " " + Num(height_) +
+           "\" font-family=\"sans-serif\" font-size=\"11\">\n";
     out_ += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     out_ += ChartLegend(d_.title, !d_.levels.empty());
     Grid();
@@ -111,9 +111,8 @@ class Chart {
     int decimals = 0;
     const double step = NiceStep(high_ - low_, 8, &decimals);
     const double right = kLeft + plotWidth_;
-    out_ += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" +
-            Num(plotWidth_) + "\" height=\"" + Num(kPriceHeight) +
-            "\" fill=\"none\" stroke=\"#999999\"/>\n";
+    out_ += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(kTop) + "\" width=\"" + Num(plotWidth_) +
+            "\" height=\"" + Num(kPriceHeight) + "\" fill=\"none\" stroke=\"#999999\"/>\n";
     out_ += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(volumeTop_) + "\" width=\"" +
             Num(plotWidth_) + "\" height=\"" + Num(kVolumeHeight) +
             "\" fill=\"none\" stroke=\"#999999\"/>\n";
@@ -172,7 +171,8 @@ class Chart {
         if (f.time[i] % 10000 == 0) hour = f.time[i];
       }
       if (hours && hour >= 0 && X(k) - 16 >= lastHourEnd) {
-        out_ += "<path d=\"M" + Num(X(k)) + " " + Num(volumeTop_ + kVolumeHeight) + " v4\" "
+        out_ += "<path d=\"M" + Num(X(k)) + " " + Num(volumeTop_ + kVolumeHeight) +
+                " v4\" "
                 "stroke=\"#666666\"/>\n";
         Text(X(k), labelY, FormatHourMinute(hour), "middle");
         lastHourEnd = X(k) + 16 + 8;
@@ -219,8 +219,8 @@ class Chart {
         path += " M" + Num(X(k) - half) + " " + Num(Y(v)) + " h" + Num(2 * half);
       }
       if (path.empty()) continue;
-      out_ += std::string("<path d=\"") + path.substr(1) + "\" stroke=\"" +
-              kLevelColors[level] + "\" stroke-width=\"1.2\" stroke-opacity=\"0.8\"/>\n";
+      out_ += std::string("<path d=\"") + path.substr(1) + "\" stroke=\"" + kLevelColors[level] +
+              "\" stroke-width=\"1.2\" stroke-opacity=\"0.8\"/>\n";
     }
   }
 
@@ -259,14 +259,12 @@ class Chart {
       }
       const double r = s * 0.8;
       if (slot.scanBuy) {
-        out_ += "<circle cx=\"" + Num(x) + "\" cy=\"" + Num(below + s * 1.6 + r + 4) +
-                "\" r=\"" + Num(r) + "\" fill=\"none\" stroke-width=\"1.6\" stroke=\"" + kBuy +
-                "\"/>\n";
+        out_ += "<circle cx=\"" + Num(x) + "\" cy=\"" + Num(below + s * 1.6 + r + 4) + "\" r=\"" +
+                Num(r) + "\" fill=\"none\" stroke-width=\"1.6\" stroke=\"" + kBuy + "\"/>\n";
       }
       if (slot.scanSell) {
-        out_ += "<circle cx=\"" + Num(x) + "\" cy=\"" + Num(above - s * 1.6 - r - 4) +
-                "\" r=\"" + Num(r) + "\" fill=\"none\" stroke-width=\"1.6\" stroke=\"" +
-                kSell + "\"/>\n";
+        out_ += "<circle cx=\"" + Num(x) + "\" cy=\"" + Num(above - s * 1.6 - r - 4) + "\" r=\"" +
+                Num(r) + "\" fill=\"none\" stroke-width=\"1.6\" stroke=\"" + kSell + "\"/>\n";
       }
     }
   }

@@ -31,7 +31,7 @@ BarFile SyntheticBars(size_t count, uint32_t seed) {
   BarFile file;
   Random random(seed);
   int32_t date = NextWeekday(20200101);
-  int32_t minute = 0;           // minutes since 09:15
+  int32_t minute = 0;                              // minutes since 09:15
   int32_t priceTicks = 2000 + random.Below(2000);  // price in 0.05 steps
   for (size_t i = 0; i < count; ++i) {
     if (minute == kBarsPerSyntheticDay) {

@@ -55,7 +55,8 @@ SlashOrder SlashOrderOf(std::string_view text) {
 
 bool ReadDate(std::string_view text, const DateReading& reading, int32_t* yyyymmdd,
               const char** why) {
-  if (reading.format != nullptr) return ReadDateByFormat(text, reading.format->pattern, yyyymmdd, why);
+  if (reading.format != nullptr)
+    return ReadDateByFormat(text, reading.format->pattern, yyyymmdd, why);
   if (ParseDate(text, yyyymmdd, why)) return true;
   size_t digits = 0;
   while (digits < text.size() && IsDigit(text[digits])) ++digits;
@@ -68,12 +69,9 @@ bool ReadDate(std::string_view text, const DateReading& reading, int32_t* yyyymm
   if (p.yearFirst) return CheckedDate(p.a, p.b, p.c, yyyymmdd, why);
   if (p.separator != '/') return CheckedDate(p.c, p.b, p.a, yyyymmdd, why);
   switch (reading.slashOrder) {
-    case SlashOrder::kDayFirst:
-      return CheckedDate(p.c, p.b, p.a, yyyymmdd, why);
-    case SlashOrder::kMonthFirst:
-      return CheckedDate(p.c, p.a, p.b, yyyymmdd, why);
-    case SlashOrder::kUndecided:
-      break;
+    case SlashOrder::kDayFirst: return CheckedDate(p.c, p.b, p.a, yyyymmdd, why);
+    case SlashOrder::kMonthFirst: return CheckedDate(p.c, p.a, p.b, yyyymmdd, why);
+    case SlashOrder::kUndecided: break;
   }
   *why =
       "can be read as D/M/YYYY and as M/D/YYYY, and no date of the file tells which; "

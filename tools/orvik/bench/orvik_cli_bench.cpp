@@ -127,8 +127,12 @@ void BM_ParseCsvStampShapes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBars));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseCsvStampShapes)->ArgName("epoch")->Arg(0)->Arg(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseCsvStampShapes)
+    ->ArgName("epoch")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_EngineAllFunctions(benchmark::State& state) {
   BarFile bars;
@@ -163,9 +167,9 @@ void BM_Scan(benchmark::State& state) {
     if (Run({"scan", folder, "--jobs", jobs}) != 0) state.SkipWithError("scan failed");
   }
   state.SetItemsProcessed(state.iterations() * kSymbols);
-  state.counters["bars"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kSymbols * kBarsPerSymbol,
-      benchmark::Counter::kIsRate);
+  state.counters["bars"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kSymbols * kBarsPerSymbol,
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Scan)
     ->ArgName("jobs")
@@ -199,9 +203,8 @@ class Reporter : public benchmark::ConsoleReporter {
     const double one = scanSeconds_[1];
     std::cout << "\nscan of " << kSymbols << " files: parallel efficiency\n";
     for (const auto& [jobs, seconds] : scanSeconds_) {
-      std::cout << "  jobs " << jobs << ": " << seconds * 1e3 << " ms, speed-up "
-                << one / seconds << ", efficiency " << 100.0 * one / (jobs * seconds)
-                << " %\n";
+      std::cout << "  jobs " << jobs << ": " << seconds * 1e3 << " ms, speed-up " << one / seconds
+                << ", efficiency " << 100.0 * one / (jobs * seconds) << " %\n";
     }
   }
 

@@ -58,17 +58,22 @@ TEST(ParseBarCsv, AcceptsEveryLayoutOfTheSameBars) {
   BarFile want;
   CsvError error;
   ASSERT_TRUE(ParseBarCsv(kPlain, "plain.csv", &want, &error));
-  struct Case { const char* name; const char* text; };
+  struct Case {
+    const char* name;
+    const char* text;
+  };
   const Case kCases[] = {
       {"semicolons",
        "date;time;open;high;low;close;volume\n2026-12-14;09:15;100;101;99;100.5;1200\n"
        "2026-12-14;09:16:30;100.5;102;100;101;800\n2026-12-15;09:15;101;103;101;102.5;1000\n"},
       {"tabs, compact dates and times",
        "date\ttime\topen\thigh\tlow\tclose\tvolume\n20261214\t091500\t100\t101\t99\t100.5\t1200\n"
-       "20261214\t091630\t100.5\t102\t100\t101\t800\n20261215\t091500\t101\t103\t101\t102.5\t1000\n"},
+       "20261214\t091630\t100.5\t102\t100\t101\t800\n20261215\t091500\t101\t103\t101\t102."
+       "5\t1000\n"},
       {"one datetime column, any order, any case, extra column",
        "Volume,CLOSE,symbol,DateTime,Low,High,Open\n1200,100.5,X,2026-12-14 09:15,99,101,100\n"
-       "800,101,X,2026-12-14T09:16:30,100,102,100.5\n1000,102.5,X,2026-12-15 09:15:00,101,103,101\n"},
+       "800,101,X,2026-12-14T09:16:30,100,102,100.5\n1000,102.5,X,2026-12-15 "
+       "09:15:00,101,103,101\n"},
       {"byte-order mark, CR-LF, blank lines, quotes and spaces",
        "\xEF\xBB\xBF\"date\",\"time\",open,high,low,close,volume\r\n\r\n"
        "\"2026-12-14\", 09:15 ,100,101,99,100.5,+1200\r\n"
@@ -95,105 +100,130 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
     std::string dateFormat = "";
   };
   const Case kCases[] = {
-      {"empty file", "", "f.csv: the file is empty"},
-      {"blank lines only", "\n \r\n\t\n", "f.csv: the file is empty"},
-      {"header only", header, "f.csv: the file has a header but no bars"},
-      {"no delimiter", "date time open\n", "f.csv, line 1: the header row has no comma, "
-                                            "semicolon or tab between column names"},
-      {"missing volume", "date,time,open,high,low,close\n",
-       "f.csv, line 1: missing column volume (the header has \"date\", \"time\", \"open\", "
-       "\"high\", \"low\", \"close\"; --columns FIELD=HEADER names others)"},
-      {"no date at all", "open,high,low,close,volume\n",
-       "f.csv, line 1: missing column date and time (or one datetime column) (the header has "
-       "\"open\", \"high\", \"low\", \"close\", \"volume\"; --columns FIELD=HEADER names others)"},
-      {"field twice", "date,time,open,high,low,close,Vol,volume\n",
-       "f.csv, line 1, column 8 (volume): the columns \"vol\" (column 7) and \"volume\" both "
-       "give the volume; name the one to read with --columns volume=HEADER"},
-      {"bad --columns field", "date,time,open,high,low,close,volume\n",
-       "f.csv, line 1: --columns \"price=close\" is not FIELD=HEADER with FIELD one of date, "
-       "time, datetime, open, high, low, close, volume, symbol", {"price=close"}},
-      {"number that does not parse", header + "2026-12-14,09:15,100,101,99,100.5,12x\n",
-       "f.csv, line 2, column 7 (volume): \"12x\" is not a number"},
-      {"decimal comma", header + "2026-12-14,09:15,100,101,99,\"100,5\",12\n",
-       "f.csv, line 2, column 6 (close): \"100,5\" is not a number"},
-      {"infinite price", header + "2026-12-14,09:15,100,inf,99,100.5,12\n",
-       "f.csv, line 2, column 4 (high): \"inf\" is not a finite number"},
-      {"out of float range", header + "2026-12-14,09:15,100,1e39,99,100.5,12\n",
-       "f.csv, line 2, column 4 (high): \"1e39\" is not a number"},
-      {"date that does not exist", header + "2026-02-29,09:15,100,101,99,100.5,12\n",
-       "f.csv, line 2, column 1 (date): \"2026-02-29\" is a date that does not exist"},
-      {"date of another form", header + "Dec 14 2026,09:15,100,101,99,100.5,12\n",
-       "f.csv, line 2, column 1 (date): \"Dec 14 2026\" is not a date of a form the runner "
-       "reads (YYYY-MM-DD, YYYYMMDD, YYYY/MM/DD, DD-MM-YYYY, DD.MM.YYYY, D/M/YYYY or "
-       "M/D/YYYY; --date-format FORMAT reads others)"},
-      {"slash dates that read both ways",
-       header + "01/02/2026,09:15,100,101,99,100.5,12\n02/02/2026,09:15,1,1,1,1,1\n",
-       "f.csv, line 2, column 1 (date): \"01/02/2026\" can be read as D/M/YYYY and as "
-       "M/D/YYYY, and no date of the file tells which; say which with --date-format %d/%m/%Y "
-       "or --date-format %m/%d/%Y"},
-      {"epoch without a zone", "timestamp,open,high,low,close,volume\n1704166500,1,1,1,1,1\n",
-       "f.csv, line 2, column 1 (timestamp): \"1704166500\" is an epoch time; say which "
-       "zone's clock the engine is to see with --tz (such as --tz UTC or --tz +05:30)"},
+    {"empty file", "", "f.csv: the file is empty"},
+    {"blank lines only", "\n \r\n\t\n", "f.csv: the file is empty"},
+    {"header only", header, "f.csv: the file has a header but no bars"},
+    {"no delimiter", "date time open\n",
+     "f.csv, line 1: the header row has no comma, "
+     "semicolon or tab between column names"},
+    {"missing volume", "date,time,open,high,low,close\n",
+     "f.csv, line 1: missing column volume (the header has \"date\", \"time\", \"open\", "
+     "\"high\", \"low\", \"close\"; --columns FIELD=HEADER names others)"},
+    {"no date at all", "open,high,low,close,volume\n",
+     "f.csv, line 1: missing column date and time (or one datetime column) (the header has "
+     "\"open\", \"high\", \"low\", \"close\", \"volume\"; --columns FIELD=HEADER names others)"},
+    {"field twice", "date,time,open,high,low,close,Vol,volume\n",
+     "f.csv, line 1, column 8 (volume): the columns \"vol\" (column 7) and \"volume\" both "
+     "give the volume; name the one to read with --columns volume=HEADER"},
+    {"bad --columns field",
+     "date,time,open,high,low,close,volume\n",
+     "f.csv, line 1: --columns \"price=close\" is not FIELD=HEADER with FIELD one of date, "
+     "time, datetime, open, high, low, close, volume, symbol",
+     {"price=close"}},
+    {"number that does not parse", header + "2026-12-14,09:15,100,101,99,100.5,12x\n",
+     "f.csv, line 2, column 7 (volume): \"12x\" is not a number"},
+    {"decimal comma", header + "2026-12-14,09:15,100,101,99,\"100,5\",12\n",
+     "f.csv, line 2, column 6 (close): \"100,5\" is not a number"},
+    {"infinite price", header + "2026-12-14,09:15,100,inf,99,100.5,12\n",
+     "f.csv, line 2, column 4 (high): \"inf\" is not a finite number"},
+    {"out of float range", header + "2026-12-14,09:15,100,1e39,99,100.5,12\n",
+     "f.csv, line 2, column 4 (high): \"1e39\" is not a number"},
+    {"date that does not exist", header + "2026-02-29,09:15,100,101,99,100.5,12\n",
+     "f.csv, line 2, column 1 (date): \"2026-02-29\" is a date that does not exist"},
+    {"date of another form", header + "Dec 14 2026,09:15,100,101,99,100.5,12\n",
+     "f.csv, line 2, column 1 (date): \"Dec 14 2026\" is not a date of a form the runner "
+     "reads (YYYY-MM-DD, YYYYMMDD, YYYY/MM/DD, DD-MM-YYYY, DD.MM.YYYY, D/M/YYYY or "
+     "M/D/YYYY; --date-format FORMAT reads others)"},
+    {"slash dates that read both ways",
+     header + "01/02/2026,09:15,100,101,99,100.5,12\n02/02/2026,09:15,1,1,1,1,1\n",
+     "f.csv, line 2, column 1 (date): \"01/02/2026\" can be read as D/M/YYYY and as "
+     "M/D/YYYY, and no date of the file tells which; say which with --date-format %d/%m/%Y "
+     "or --date-format %m/%d/%Y"},
+    {"epoch without a zone", "timestamp,open,high,low,close,volume\n1704166500,1,1,1,1,1\n",
+     "f.csv, line 2, column 1 (timestamp): \"1704166500\" is an epoch time; say which "
+     "zone's clock the engine is to see with --tz (such as --tz UTC or --tz +05:30)"},
 #if defined(_WIN32)
-      {"zone name on Windows", header, "f.csv: --tz \"Mars/Olympus\": this build of orvik has "
-       "no time-zone database and reads offsets only (such as +05:30 or -04:00, or UTC); zone "
-       "names need the Linux runner", {}, "Mars/Olympus"},
+    {"zone name on Windows",
+     header,
+     "f.csv: --tz \"Mars/Olympus\": this build of orvik has "
+     "no time-zone database and reads offsets only (such as +05:30 or -04:00, or UTC); zone "
+     "names need the Linux runner",
+     {},
+     "Mars/Olympus"},
 #else
-      {"unknown zone", header, "f.csv: --tz \"Mars/Olympus\" is neither a zone of the "
-       "time-zone database (such as Asia/Kolkata) nor an offset such as +05:30", {},
-       "Mars/Olympus"},
+    {"unknown zone",
+     header,
+     "f.csv: --tz \"Mars/Olympus\" is neither a zone of the "
+     "time-zone database (such as Asia/Kolkata) nor an offset such as +05:30",
+     {},
+     "Mars/Olympus"},
 #endif
-      {"offset out of range", header, "f.csv: --tz \"+19:00\" is not an offset of the form "
-       "+HH:MM, +HHMM or +HH", {}, "+19:00"},
-      {"bad date format", header, "f.csv: --date-format \"%d-%m-%Y %H\": the runner reads %Y, "
-       "%y, %m, %d, %b and %% in a date format", {}, "", "", "%d-%m-%Y %H"},
-      {"year out of range", header + "1899-12-31,09:15,100,101,99,100.5,12\n",
-       "f.csv, line 2, column 1 (date): \"1899-12-31\" is a date outside the years 1900 to "
-       "2999"},
-      {"time that does not exist", header + "2026-12-14,24:00,100,101,99,100.5,12\n",
-       "f.csv, line 2, column 2 (time): \"24:00\" is a time that does not exist"},
-      {"time of another form", header + "2026-12-14,9h15,100,101,99,100.5,12\n",
-       "f.csv, line 2, column 2 (time): \"9h15\" is not a time of a form the runner reads "
-       "(HH:MM, HH:MM:SS, HHMMSS or HHMM, with an optional fraction, AM or PM, and UTC offset)"},
-      {"13 PM", header + "2026-12-14,13:15 PM,100,101,99,100.5,12\n",
-       "f.csv, line 2, column 2 (time): \"13:15 PM\" is a 12-hour time whose hour is not 1 "
-       "to 12"},
-      {"datetime without time", "datetime,open,high,low,close,volume\n2026-12-14,1,1,1,1,1\n",
-       "f.csv, line 2, column 1 (datetime): \"2026-12-14\" is not a date and a time "
-       "separated by a space or 'T', nor an epoch time"},
-      {"bars out of order",
-       header + "2026-12-14,09:16,100,101,99,100.5,12\n\n2026-12-14,09:17,100,101,99,100.5,12\n"
-       "2026-12-14,09:15,100,101,99,100.5,12\n",
-       "f.csv, line 5, column 2 (time): the bar at 2026-12-14 09:15:00 comes before the bar "
-       "of line 4; bars must be in time order (oldest first, as the file starts)"},
-      {"newest first, then out of order",
-       header + "2026-12-14,09:16,100,101,99,100.5,12\n2026-12-14,09:15,100,101,99,100.5,12\n"
-       "2026-12-14,09:17,100,101,99,100.5,12\n",
-       "f.csv, line 4, column 2 (time): the bar at 2026-12-14 09:17:00 comes after the bar "
-       "of line 3; bars must be in time order (newest first, as the file starts)"},
-      {"bar repeated",
-       header + "2026-12-14,09:15,100,101,99,100.5,12\n2026-12-14,09:15:00,100,101,99,100.5,1\n",
-       "f.csv, line 3, column 2 (time): the bar at 2026-12-14 09:15:00 repeats the bar of "
-       "line 2 (--lenient keeps the last copy)"},
-      {"too few fields", header + "2026-12-14,09:15,100,101,99,100.5\n",
-       "f.csv, line 2: 6 fields where the header has 7"},
-      {"cut last row", header + "2026-12-14,09:15,100,101,99,100.5,1\n2026-12-14,09:16,100,1",
-       "f.csv, line 3: 4 fields where the header has 7; the file ends in the middle of this "
-       "row (--lenient leaves a cut last row out)"},
-      {"several symbols", "symbol,date,time,open,high,low,close,volume\n"
-       "AAA,2026-12-14,09:15,1,1,1,1,1\nBBB,2026-12-14,09:15,1,1,1,1,1\n",
-       "f.csv: the file holds bars of 2 symbols (AAA, BBB); choose one with --symbol NAME"},
-      {"symbol not in the file", "ticker,date,time,open,high,low,close,volume\n"
-       "AAA,2026-12-14,09:15,1,1,1,1,1\n",
-       "f.csv: no bar of the symbol \"CCC\" (the file holds AAA)", {}, "", "CCC"},
-      {"UTF-16 that does not convert", std::string("\xFF\xFE\x00\xD8x\x00", 6),
-       "f.csv: the file is UTF-16 (it starts with a byte-order mark) but not valid UTF-16"},
-      {"quote not closed", header + "2026-12-14,\"09:15,100,101,99,100.5,1\n",
-       "f.csv, line 2, column 2 (time): a quote is not closed"},
-      {"text after a quote", header + "2026-12-14,\"09:15\"x,100,101,99,100.5,1\n",
-       "f.csv, line 2, column 2 (time): text follows a closing quote"},
-      {"unprintable bytes are escaped", header + "2026-12-14,09:15,1\x01\xff,101,99,100.5,1\n",
-       "f.csv, line 2, column 3 (open): \"1\\x01\\xff\" is not a number"},
+    {"offset out of range",
+     header,
+     "f.csv: --tz \"+19:00\" is not an offset of the form "
+     "+HH:MM, +HHMM or +HH",
+     {},
+     "+19:00"},
+    {"bad date format",
+     header,
+     "f.csv: --date-format \"%d-%m-%Y %H\": the runner reads %Y, "
+     "%y, %m, %d, %b and %% in a date format",
+     {},
+     "",
+     "",
+     "%d-%m-%Y %H"},
+    {"year out of range", header + "1899-12-31,09:15,100,101,99,100.5,12\n",
+     "f.csv, line 2, column 1 (date): \"1899-12-31\" is a date outside the years 1900 to "
+     "2999"},
+    {"time that does not exist", header + "2026-12-14,24:00,100,101,99,100.5,12\n",
+     "f.csv, line 2, column 2 (time): \"24:00\" is a time that does not exist"},
+    {"time of another form", header + "2026-12-14,9h15,100,101,99,100.5,12\n",
+     "f.csv, line 2, column 2 (time): \"9h15\" is not a time of a form the runner reads "
+     "(HH:MM, HH:MM:SS, HHMMSS or HHMM, with an optional fraction, AM or PM, and UTC offset)"},
+    {"13 PM", header + "2026-12-14,13:15 PM,100,101,99,100.5,12\n",
+     "f.csv, line 2, column 2 (time): \"13:15 PM\" is a 12-hour time whose hour is not 1 "
+     "to 12"},
+    {"datetime without time", "datetime,open,high,low,close,volume\n2026-12-14,1,1,1,1,1\n",
+     "f.csv, line 2, column 1 (datetime): \"2026-12-14\" is not a date and a time "
+     "separated by a space or 'T', nor an epoch time"},
+    {"bars out of order",
+     header + "2026-12-14,09:16,100,101,99,100.5,12\n\n2026-12-14,09:17,100,101,99,100.5,12\n"
+              "2026-12-14,09:15,100,101,99,100.5,12\n",
+     "f.csv, line 5, column 2 (time): the bar at 2026-12-14 09:15:00 comes before the bar "
+     "of line 4; bars must be in time order (oldest first, as the file starts)"},
+    {"newest first, then out of order",
+     header + "2026-12-14,09:16,100,101,99,100.5,12\n2026-12-14,09:15,100,101,99,100.5,12\n"
+              "2026-12-14,09:17,100,101,99,100.5,12\n",
+     "f.csv, line 4, column 2 (time): the bar at 2026-12-14 09:17:00 comes after the bar "
+     "of line 3; bars must be in time order (newest first, as the file starts)"},
+    {"bar repeated",
+     header + "2026-12-14,09:15,100,101,99,100.5,12\n2026-12-14,09:15:00,100,101,99,100.5,1\n",
+     "f.csv, line 3, column 2 (time): the bar at 2026-12-14 09:15:00 repeats the bar of "
+     "line 2 (--lenient keeps the last copy)"},
+    {"too few fields", header + "2026-12-14,09:15,100,101,99,100.5\n",
+     "f.csv, line 2: 6 fields where the header has 7"},
+    {"cut last row", header + "2026-12-14,09:15,100,101,99,100.5,1\n2026-12-14,09:16,100,1",
+     "f.csv, line 3: 4 fields where the header has 7; the file ends in the middle of this "
+     "row (--lenient leaves a cut last row out)"},
+    {"several symbols",
+     "symbol,date,time,open,high,low,close,volume\n"
+     "AAA,2026-12-14,09:15,1,1,1,1,1\nBBB,2026-12-14,09:15,1,1,1,1,1\n",
+     "f.csv: the file holds bars of 2 symbols (AAA, BBB); choose one with --symbol NAME"},
+    {"symbol not in the file",
+     "ticker,date,time,open,high,low,close,volume\n"
+     "AAA,2026-12-14,09:15,1,1,1,1,1\n",
+     "f.csv: no bar of the symbol \"CCC\" (the file holds AAA)",
+     {},
+     "",
+     "CCC"},
+    {"UTF-16 that does not convert", std::string("\xFF\xFE\x00\xD8x\x00", 6),
+     "f.csv: the file is UTF-16 (it starts with a byte-order mark) but not valid UTF-16"},
+    {"quote not closed", header + "2026-12-14,\"09:15,100,101,99,100.5,1\n",
+     "f.csv, line 2, column 2 (time): a quote is not closed"},
+    {"text after a quote", header + "2026-12-14,\"09:15\"x,100,101,99,100.5,1\n",
+     "f.csv, line 2, column 2 (time): text follows a closing quote"},
+    {"unprintable bytes are escaped", header + "2026-12-14,09:15,1\x01\xff,101,99,100.5,1\n",
+     "f.csv, line 2, column 3 (open): \"1\\x01\\xff\" is not a number"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -213,19 +243,24 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
 TEST(ParseBarCsv, ReadsEmptyAndNanCellsAsNan) {
   BarFile bars;
   CsvError error;
-  ASSERT_TRUE(ParseBarCsv("date,time,open,high,low,close,volume\n"
-                          "2026-12-14,09:15,,NaN,nan,-nan,\"\"\n",
-                          "nan.csv", &bars, &error))
+  ASSERT_TRUE(
+      ParseBarCsv("date,time,open,high,low,close,volume\n"
+                  "2026-12-14,09:15,,NaN,nan,-nan,\"\"\n",
+                  "nan.csv", &bars, &error))
       << error.ToString();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const std::vector<float>* v : {&bars.bars.open, &bars.bars.high, &bars.bars.low,
-                                      &bars.bars.close, &bars.bars.volume}) {
+  for (const std::vector<float>* v :
+       {&bars.bars.open, &bars.bars.high, &bars.bars.low, &bars.bars.close, &bars.bars.volume}) {
     EXPECT_SAME_BITS(v->at(0), nan);
   }
 }
 
 TEST(ParseBarCsv, NotesWhatItSawWithoutChangingAValue) {
-  struct Case { const char* name; const char* text; std::vector<std::string> notes; };
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string> notes;
+  };
   const Case kCases[] = {
       {"newest first, high below low, negative volume",
        "date,time,open,high,low,close,volume\n2026-12-14,09:16,1,1,2,1,-5\n"
@@ -274,8 +309,7 @@ TEST(FormatBarCsv, ReadsBackToTheSameBars) {
   const BarFile want = SyntheticBars(1000, 5);
   BarFile got;
   CsvError error;
-  ASSERT_TRUE(ParseBarCsv(FormatBarCsv(want), "synthetic.csv", &got, &error))
-      << error.ToString();
+  ASSERT_TRUE(ParseBarCsv(FormatBarCsv(want), "synthetic.csv", &got, &error)) << error.ToString();
   ExpectSameBars(got, want);
 }
 

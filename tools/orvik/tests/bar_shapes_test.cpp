@@ -77,8 +77,7 @@ TEST(BarShapes, EachShapeGivesTheRunOutputOfTheCanonicalFile) {
 #if defined(_WIN32)
     if (s.needsZoneNames) {
       EXPECT_EQ(got.status, 1);
-      EXPECT_NE(got.err.find("this build of orvik has no time-zone database"),
-                std::string::npos)
+      EXPECT_NE(got.err.find("this build of orvik has no time-zone database"), std::string::npos)
           << got.err;
       continue;
     }

@@ -45,7 +45,13 @@ struct Window {
 };
 
 TEST(ChartSlots, GroupsOnlyLongWindowsAndNeverAcrossADay) {
-  struct Case { const char* name; int days; int barsPerDay; size_t maxSlots; size_t want; };
+  struct Case {
+    const char* name;
+    int days;
+    int barsPerDay;
+    size_t maxSlots;
+    size_t want;
+  };
   const Case kCases[] = {
       {"ten days: one bar per candle", 10, 40, 100, 1},
       {"eleven days: the smallest group that fits", 11, 40, 100, 5},
@@ -93,7 +99,12 @@ TEST(ChartSlots, AGroupKeepsEveryTierSignalAndLevel) {
 
 TEST(ChartCommand, ShowsTheDaysFromAndTo) {
   ScratchFolder folder;
-  struct Case { const char* name; std::vector<std::string> args; int status; const char* want; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* want;
+  };
   const Case kCases[] = {
       {"from", {"--from", "2026-12-15"}, 0, "(3 bars from 2026-12-15 09:15:00 to 2026-12-15"},
       {"to", {"--to", "2026-12-14"}, 0, "(3 bars from 2026-12-14 09:15:00 to 2026-12-14"},
@@ -128,12 +139,13 @@ TEST(ChartCommand, DrawsSixtyDaysInWideCandlesWithLabelsApart) {
   EXPECT_GE(candles, 60u);
   EXPECT_NE(svg.find("each candle 30 bars of one day"), std::string::npos);
   // Date labels (bold) and hour labels each keep clear of the one before.
-  const std::regex label("<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"(start|middle)\"( "
-                         "font-weight=\"bold\")?>([0-9:-]+)</text>");
+  const std::regex label(
+      "<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"(start|middle)\"( "
+      "font-weight=\"bold\")?>([0-9:-]+)</text>");
   double lastDateEnd = -1;
   int dates = 0;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label);
-       it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), label); it != std::sregex_iterator();
+       ++it) {
     if ((*it)[3].length() == 0) continue;
     const double x = std::stod((*it)[1].str());
     EXPECT_GE(x, lastDateEnd) << (*it)[4].str();

@@ -32,7 +32,9 @@ TEST(CommandLine, FollowsTheExitStatusAndMessageRules) {
       {{"--verbose", "run"}, 2, "", "unknown option \"--verbose\" before the command"},
       {{"--version"}, 0, "orvik 1.0.0\nlibrary: Orvik Engine 1.0.0 (version 10000) by BRANSOL", ""},
       {{"--version", "--library", "no-such-library"}, 1, "orvik 1.0.0\n", "cannot load"},
-      {{"table", bars, "--last", "0"}, 2, "",
+      {{"table", bars, "--last", "0"},
+       2,
+       "",
        "orvik: --last: 0 is out of range; it takes 1 or more\nRun \"orvik help table\""},
       {{"table", bars, "--last", "ten"}, 2, "", "--last: \"ten\" is not a whole number"},
       {{"bench", "--bars", "0"}, 2, "", "--bars: 0 is out of range; it takes 1 to 100000000"},
@@ -42,24 +44,38 @@ TEST(CommandLine, FollowsTheExitStatusAndMessageRules) {
       {{"run", bars, "--no-such-option"}, 2, "", "orvik: the following argument was not expected"},
       {{"run", bars, "--function", "GetMidArrays"}, 2, "", "did you mean \"GetMidArray\"?"},
       {{"run", bars, "--arg", "peakwindow=3"}, 2, "", "did you mean \"peakWindow\"?"},
-      {{"run", bars, "--arg", "blueStartTime=9:75"}, 2, "",
+      {{"run", bars, "--arg", "blueStartTime=9:75"},
+       2,
+       "",
        "--arg blueStartTime: \"9:75\" is not a time (HH:MM, HH:MM:SS or HHMMSS)"},
-      {{"run", bars, "--arg", "openingOnly=maybe"}, 2, "",
+      {{"run", bars, "--arg", "openingOnly=maybe"},
+       2,
+       "",
        "\"maybe\" is not yes, no, on, off, true, false or a number"},
       {{"run", Fixture("none.csv")}, 1, "", "cannot open"},
       {{"run", bars, "--library", "no-such-library"}, 1, "", "cannot load no-such-library"},
       // Function names in any case, with blanks around them.
-      {{"run", bars, "--function", "getmidarray, GETR1ARRAY"}, 0, "date,time,GetMidArray,GetR1Array\n",
+      {{"run", bars, "--function", "getmidarray, GETR1ARRAY"},
+       0,
+       "date,time,GetMidArray,GetR1Array\n",
        ""},
       // Clamped and unread arguments pass, with a note each.
-      {{"run", bars, "--function", "GetMidArray", "--arg", "volumePeriod=-5"}, 0, "date,time",
+      {{"run", bars, "--function", "GetMidArray", "--arg", "volumePeriod=-5"},
+       0,
+       "date,time",
        "orvik: note: --arg volumePeriod=-5: the functions take at least 1, so 1\n"
        "orvik: note: --arg volumePeriod=-5: no function run reads it (GetMidArray)\n"},
-      {{"run", bars, "--function", "GetSignalArray", "--arg", "peakWindow=2.5"}, 0, "",
+      {{"run", bars, "--function", "GetSignalArray", "--arg", "peakWindow=2.5"},
+       0,
+       "",
        "--arg peakWindow=2.5: the functions cut it to a whole number, 2"},
-      {{"run", bars, "--function", "GetQuantityArray", "--arg", "riskAmount=-1"}, 0, "",
+      {{"run", bars, "--function", "GetQuantityArray", "--arg", "riskAmount=-1"},
+       0,
+       "",
        "--arg riskAmount=-1: not above 0, so the functions take 0"},
-      {{"scan", bars, "--arg", "openingOnly=on"}, 0, "",
+      {{"scan", bars, "--arg", "openingOnly=on"},
+       0,
+       "",
        "--arg openingOnly=1: the scanner functions always run with openingOnly on"},
   };
   for (const Case& c : kCases) {
@@ -79,8 +95,8 @@ TEST(CommandLine, FollowsTheExitStatusAndMessageRules) {
 TEST(CommandLine, ReadsTimesAndFlagsAsTheCatalogSays) {
   // HH:MM and HH:MM:SS give the HHMMSS number; yes/on/true give 1.
   const std::string bars = Fixture("two_days.csv");
-  const std::vector<std::string> base = {"run", bars, "--function", "GetBlueSignal,GetSignalArray",
-                                         "--arg", "blueFactor=1.5"};
+  const std::vector<std::string> base = {
+      "run", bars, "--function", "GetBlueSignal,GetSignalArray", "--arg", "blueFactor=1.5"};
   auto with = [&base](std::vector<std::string> more) {
     more.insert(more.begin(), base.begin(), base.end());
     return Orvik(more);

@@ -14,8 +14,8 @@ using test::ScratchFolder;
 using test::WordsOfLine;
 using test::WriteFile;
 
-const std::vector<std::string> kTierArguments = {"--arg", "yellowFactor=2", "--arg",
-                                                 "blueFactor=1.5", "--arg", "orangeFactor=1.2"};
+const std::vector<std::string> kTierArguments = {
+    "--arg", "yellowFactor=2", "--arg", "blueFactor=1.5", "--arg", "orangeFactor=1.2"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -28,10 +28,10 @@ TEST(FunctionsCommand, ListsTheTableWithArgumentsAndDefaults) {
   EXPECT_NE(o.out.find("Orvik Engine by BRANSOL, version 10000"), std::string::npos);
   EXPECT_NE(o.out.find("26 functions in the library's table"), std::string::npos);
   const std::vector<std::vector<std::string>> arguments = {
-      {"7", "volumePeriod", "50"},    {"8", "yellowFactor", "8"},
-      {"9", "blueFactor", "5"},       {"10", "blueStartTime", "91500"},
+      {"7", "volumePeriod", "50"},     {"8", "yellowFactor", "8"},
+      {"9", "blueFactor", "5"},        {"10", "blueStartTime", "91500"},
       {"11", "blueEndTime", "150000"}, {"12", "peakWindow", "3"},
-      {"13", "orangeFactor", "4"},    {"14", "riskAmount", "1000"},
+      {"13", "orangeFactor", "4"},     {"14", "riskAmount", "1000"},
       {"15", "openingOnly", "0"}};
   for (const auto& a : arguments) {
     auto words = WordsOfLine(o.out, std::string(a[0].size() == 1 ? "       " : "      ") + a[0]);
@@ -52,14 +52,18 @@ TEST(FunctionsCommand, ListsTheTableWithArgumentsAndDefaults) {
 
 TEST(RunCommand, WritesTheHandCheckedValues) {
   ScratchFolder folder;
-  const auto o = Orvik(Concat(
-      {"run", Fixture("two_days.csv"), "--function",
-       "RunCoreEngine,GetSignalArray,GetColorArray,GetScanSignalArray",
-       "--function", "GetPreviousDayHigh", "--function", "GetPreviousDayLow",
-       "--function", "GetStopLossArray", "--function", "GetQuantityArray",
-       "--function", "GetMidArray", "--function", "GetR1Array", "--function", "GetS1Array",
-       "-o", folder / "out.csv"},
-      kTierArguments));
+  const auto o =
+      Orvik(Concat({"run",        Fixture("two_days.csv"),
+                    "--function", "RunCoreEngine,GetSignalArray,GetColorArray,GetScanSignalArray",
+                    "--function", "GetPreviousDayHigh",
+                    "--function", "GetPreviousDayLow",
+                    "--function", "GetStopLossArray",
+                    "--function", "GetQuantityArray",
+                    "--function", "GetMidArray",
+                    "--function", "GetR1Array",
+                    "--function", "GetS1Array",
+                    "-o",         folder / "out.csv"},
+                   kTierArguments));
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(ReadFile(folder / "out.csv"), ReadFile(Fixture("two_days_expected.csv")));
@@ -81,8 +85,8 @@ TEST(RunCommand, PassesEachArgumentAtItsPosition) {
   EXPECT_EQ(WordsOfLine(o.out, "2026-12-15,09:15:00"),
             std::vector<std::string>{"2026-12-15,09:15:00,150,150,1"});
   // Options before the file take one value each.
-  const auto before = Orvik({"run", "--function", "GetMidArray", "--arg", "yellowFactor=2",
-                             Fixture("two_days.csv")});
+  const auto before = Orvik(
+      {"run", "--function", "GetMidArray", "--arg", "yellowFactor=2", Fixture("two_days.csv")});
   ASSERT_EQ(before.status, 0) << before.err;
   EXPECT_EQ(before.out.substr(0, before.out.find('\n')), "date,time,GetMidArray");
   // Every function by default, in table order.
@@ -97,7 +101,10 @@ TEST(RunCommand, RefusesUnknownNamesWithTheValidOnes) {
   auto o = Orvik({"run", Fixture("two_days.csv"), "--function", "GetBuySignals"});
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.err.rfind("orvik: unknown function \"GetBuySignals\"; did you mean "
-                        "\"GetBuySignal\"? ", 0), 0u) << o.err;
+                        "\"GetBuySignal\"? ",
+                        0),
+            0u)
+      << o.err;
   EXPECT_NE(o.err.find("has RunCoreEngine, GetSignalArray, GetColorArray,"), std::string::npos);
   EXPECT_NE(o.err.find("GetS2Array, GetS3Array\n"), std::string::npos);
 
@@ -125,8 +132,8 @@ TEST(RunCommand, LeavesNoPartialOutputOnBadInput) {
   WriteFile(folder / "out.csv", "earlier output\n");
   const auto o = Orvik({"run", folder / "bad.csv", "-o", folder / "out.csv"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "orvik: " + folder / "bad.csv" +
-                       ", line 4, column 5 (low): \"x\" is not a number\n");
+  EXPECT_EQ(o.err,
+            "orvik: " + folder / "bad.csv" + ", line 4, column 5 (low): \"x\" is not a number\n");
   EXPECT_EQ(ReadFile(folder / "out.csv"), "earlier output\n");
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"bad.csv", "out.csv"}));
 
@@ -150,8 +157,8 @@ TEST(RunCommand, AddsTheBarsColumnsAndTheSymbol) {
 }
 
 TEST(TableCommand, WritesCsvAndJsonLines) {
-  const auto csv = Orvik(Concat({"table", Fixture("two_days.csv"), "--last", "2", "--format",
-                                 "csv"}, kTierArguments));
+  const auto csv = Orvik(
+      Concat({"table", Fixture("two_days.csv"), "--last", "2", "--format", "csv"}, kTierArguments));
   ASSERT_EQ(csv.status, 0) << csv.err;
   std::istringstream lines(csv.out);
   std::string header, first, second, extra;
@@ -186,20 +193,20 @@ TEST(TableCommand, ShowsCodesWithTheirNames) {
             (std::vector<std::string>{"2026-12-15", "09:15", "102.5", "1000", "3", "Y", "1", "0",
                                       "0", "1", "10344945", "Y", "1", "BUY", "1", "0"}));
   EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:16", 1),
-            (std::vector<std::string>{"2026-12-15", "09:16", "99.5", "100", "0", "0", "0", "0",
-                                      "0", "11119017", "-", "0", "0", "0"}));
+            (std::vector<std::string>{"2026-12-15", "09:16", "99.5", "100", "0", "0", "0", "0", "0",
+                                      "11119017", "-", "0", "0", "0"}));
   // Scanner block: date time close Core Signal Buy Sell PrevDayHigh PrevDayLow DotBase
   EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:17", 2),
             (std::vector<std::string>{"2026-12-15", "09:17", "98.5", "3", "Y", "-1", "SELL", "0",
                                       "1", "102", "99", "0"}));
   // Risk block: date time high low StopLoss Quantity QtyRisk Mid
-  EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:16", 3),
-            (std::vector<std::string>{"2026-12-15", "09:16", "102.5", "99", "3.5", "285", "285",
-                                      "100"}));
+  EXPECT_EQ(
+      WordsOfLine(o.out, "2026-12-15  09:16", 3),
+      (std::vector<std::string>{"2026-12-15", "09:16", "102.5", "99", "3.5", "285", "285", "100"}));
   // Levels block: date time high low R1 R2 R3 S1 S2 S3
   EXPECT_EQ(WordsOfLine(o.out, "2026-12-15  09:16", 4),
-            (std::vector<std::string>{"2026-12-15", "09:16", "102.5", "99", "106", "109.5",
-                                      "113", "95.5", "92", "88.5"}));
+            (std::vector<std::string>{"2026-12-15", "09:16", "102.5", "99", "106", "109.5", "113",
+                                      "95.5", "92", "88.5"}));
   std::istringstream lines(o.out);
   std::string line;
   while (std::getline(lines, line)) EXPECT_LE(line.size(), 100u) << line;
@@ -213,17 +220,17 @@ TEST(TableCommand, ShowsCodesWithTheirNames) {
   EXPECT_EQ(events.err.rfind("2 bars with a volume tier or a signal, of the 6 bars of ", 0), 0u);
   EXPECT_EQ(WordsOfLine(events.out, "2026-12-15  09:16"), std::vector<std::string>{});
   EXPECT_EQ(WordsOfLine(events.out, "2026-12-15  09:17", 4).size(), 10u);
-  const auto none = Orvik({"table", Fixture("two_days.csv"), "--events", "--arg",
-                           "yellowFactor=100", "--arg", "blueFactor=100", "--arg",
-                           "orangeFactor=100"});
+  const auto none =
+      Orvik({"table", Fixture("two_days.csv"), "--events", "--arg", "yellowFactor=100", "--arg",
+             "blueFactor=100", "--arg", "orangeFactor=100"});
   EXPECT_EQ(none.err.find("No bar of the 6 bars of "), 0u) << none.err;
   EXPECT_EQ(none.out, "");
 }
 
 TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
   ScratchFolder folder;
-  const auto o = Orvik(Concat({"chart", Fixture("two_days.csv"), "-o", folder / "c.svg",
-                               "--levels"}, kTierArguments));
+  const auto o = Orvik(Concat(
+      {"chart", Fixture("two_days.csv"), "-o", folder / "c.svg", "--levels"}, kTierArguments));
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "wrote " + folder / "c.svg" +
                        " (6 bars from 2026-12-14 09:15:00 to 2026-12-15 09:17:00)\n");
@@ -242,13 +249,13 @@ TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
   EXPECT_EQ(count("fill=\"#A9A9A9\"/>"), 4u + 1u);
   EXPECT_EQ(count("Z\" fill=\"#1a7f37\"/>"), 1u + 1u);  // the BUY triangle
   EXPECT_EQ(count("Z\" fill=\"#cf222e\"/>"), 1u + 1u);  // the SELL triangle
-  EXPECT_EQ(count("<circle cx="), 2u);             // the scanner's BUY and SELL
-  EXPECT_EQ(count("stroke-dasharray=\"6 3\""), 2u);  // previous day high and low
-  EXPECT_EQ(count("stroke-opacity=\"0.8\""), 6u);  // R1-R3, S1-S3
+  EXPECT_EQ(count("<circle cx="), 2u);                  // the scanner's BUY and SELL
+  EXPECT_EQ(count("stroke-dasharray=\"6 3\""), 2u);     // previous day high and low
+  EXPECT_EQ(count("stroke-opacity=\"0.8\""), 6u);       // R1-R3, S1-S3
   EXPECT_EQ(count(">2026-12-14</text>") + count(">2026-12-15</text>"), 2u);
 
-  const auto oneDay = Orvik({"chart", Fixture("two_days.csv"), "-o", folder / "d.svg",
-                             "--days", "1"});
+  const auto oneDay =
+      Orvik({"chart", Fixture("two_days.csv"), "-o", folder / "d.svg", "--days", "1"});
   EXPECT_EQ(oneDay.out.find("(3 bars from 2026-12-15 09:15:00"), oneDay.out.find('('));
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"c.svg", "d.svg"}));
 }
@@ -263,8 +270,9 @@ TEST(BenchCommand, TimesEveryFunction) {
   EXPECT_FALSE(WordsOfLine(o.out, "all functions").empty());
   const auto csv = Orvik({"bench", "--bars", "500", "--repetitions", "1", "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
-  EXPECT_EQ(csv.out.rfind("function,variant,ms_per_call,ns_per_bar,mbars_per_s\nRunCoreEngine,chart,",
-                          0), 0u);
+  EXPECT_EQ(
+      csv.out.rfind("function,variant,ms_per_call,ns_per_bar,mbars_per_s\nRunCoreEngine,chart,", 0),
+      0u);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace {
 using test::Fixture;
 using test::Orvik;
 
-const std::vector<std::string> kFactors = {"--arg", "yellowFactor=2", "--arg",
-                                           "blueFactor=1.5", "--arg", "orangeFactor=1.2"};
+const std::vector<std::string> kFactors = {"--arg",          "yellowFactor=2", "--arg",
+                                           "blueFactor=1.5", "--arg",          "orangeFactor=1.2"};
 
 test::Outcome Explain(const std::string& at, std::vector<std::string> extra = kFactors) {
   std::vector<std::string> args = {"explain", Fixture("explain_rules.csv"), "--at", at};
@@ -28,7 +28,8 @@ TEST(ExplainCommand, NamesTheRuleThatGaveEachTierAndSignal) {
     std::vector<std::string> want;  // in this order in the report
   };
   const Case kCases[] = {
-      {"yellow buy, scanner anchored to the bar before the open", "2026-12-15 09:15",
+      {"yellow buy, scanner anchored to the bar before the open",
+       "2026-12-15 09:15",
        {"yellow          yes  volume 1000 is above the yellow threshold 457.14285",
         "buy             yes", "tier            yellow",
         "library         RunCoreEngine 3, GetSignalArray 1, GetPTBlueSignal 1, "
@@ -37,26 +38,36 @@ TEST(ExplainCommand, NamesTheRuleThatGaveEachTierAndSignal) {
         "opening window, to the rolling mean of the bar before it, 2026-12-15 09:14:00",
         "scanBuy         yes",
         "library         RunScannerCoreEngine 3, GetScanSignalArray 1: as explained"}},
-      {"yellow suppressed by the follow-on rule, then blue in the window", "2026-12-15 09:16",
+      {"yellow suppressed by the follow-on rule, then blue in the window",
+       "2026-12-15 09:16",
        {"yellow          no   volume 900 is above the yellow threshold 625, but it is a "
         "declining follow-on: the bar before was above its own threshold (1000 > 457.14285)",
         "blue            yes  volume 900 is above the blue threshold 468.75, time 91600 is "
-        "inside", "tier            blue"}},
-      {"yellow sell; the scanner's window shuts its signal", "2026-12-15 10:00",
+        "inside",
+        "tier            blue"}},
+      {"yellow sell; the scanner's window shuts its signal",
+       "2026-12-15 10:00",
        {"sell            yes", "GetSignalArray -1",
         "signalsAllowed  no   openingOnly is on: time 100000 is outside the opening window",
         "scanSell        no   missing: signals allowed", "GetScanSignalArray 0: as explained"}},
-      {"blue out of the window, orange at the peak", "2026-12-15 15:10",
+      {"blue out of the window, orange at the peak",
+       "2026-12-15 15:10",
        {"blue            no   volume 700 is above the blue threshold 600, time 151000 is "
-        "outside", "orange          yes  volume 700 is above the orange threshold 480.00003 and "
-        "equals the rolling peak 700", "tier            orange", "RunCoreEngine 1"}},
-      {"orange without the peak", "2026-12-15 15:11",
+        "outside",
+        "orange          yes  volume 700 is above the orange threshold 480.00003 and "
+        "equals the rolling peak 700",
+        "tier            orange", "RunCoreEngine 1"}},
+      {"orange without the peak",
+       "2026-12-15 15:11",
        {"orange          no   volume 650 is above the orange threshold 500 but does not equal "
-        "the rolling peak 700", "tier            none"}},
-      {"scanner before the day's open keeps the day before's anchor", "2026-12-15 09:14",
+        "the rolling peak 700",
+        "tier            none"}},
+      {"scanner before the day's open keeps the day before's anchor",
+       "2026-12-15 09:14",
        {"baseline        100, anchored on 2026-12-14 09:15:00, the first bar of its day in the "
         "opening window, to its own rolling mean"}},
-      {"first bar: no look-back, no previous day", "2026-12-14 09:15",
+      {"first bar: no look-back, no previous day",
+       "2026-12-14 09:15",
        {"bar before      none: the series' first bar",
         "previous day    none: the series' first day",
         "aboveDayHigh    no   the series' first day has no previous day"}},
@@ -68,8 +79,8 @@ TEST(ExplainCommand, NamesTheRuleThatGaveEachTierAndSignal) {
     size_t from = 0;
     for (const std::string& w : c.want) {
       const size_t found = o.out.find(w, from);
-      EXPECT_NE(found, std::string::npos) << "missing after offset " << from << ": " << w
-                                          << "\n" << o.out;
+      EXPECT_NE(found, std::string::npos) << "missing after offset " << from << ": " << w << "\n"
+                                          << o.out;
       if (found != std::string::npos) from = found + w.size();
     }
   }
@@ -81,8 +92,8 @@ TEST(ExplainCommand, AgreesWithTheLibraryOnEveryBar) {
   const std::vector<std::vector<std::string>> kArgumentSets = {
       kFactors,
       {},
-      {"--arg", "volumePeriod=2.9", "--arg", "peakWindow=-4", "--arg", "yellowFactor=1.5",
-       "--arg", "openingOnly=0.5", "--arg", "blueStartTime=91600.7"},
+      {"--arg", "volumePeriod=2.9", "--arg", "peakWindow=-4", "--arg", "yellowFactor=1.5", "--arg",
+       "openingOnly=0.5", "--arg", "blueStartTime=91600.7"},
       {"--arg", "volumePeriod=nan", "--arg", "orangeFactor=1", "--arg", "blueEndTime=0"},
   };
   const char* const kStamps[] = {"2026-12-14 09:15", "2026-12-14 09:19", "2026-12-15 09:14",
@@ -118,9 +129,9 @@ TEST(ExplainReport, ShowsEachDisagreementWithTheLibrary) {
   EngineParameters p;
   EngineValues values;
   values.volumeBaseline = 100;
-  const std::string text = DescribeVariant(
-      "chart", bars, 0, p, values, BarVerdict(), {},
-      {{"RunCoreEngine", 2.0f, 3.0f}, {"GetSignalArray", 0.0f, 0.0f}});
+  const std::string text =
+      DescribeVariant("chart", bars, 0, p, values, BarVerdict(), {},
+                      {{"RunCoreEngine", 2.0f, 3.0f}, {"GetSignalArray", 0.0f, 0.0f}});
   EXPECT_NE(text.find("library         RunCoreEngine 2, GetSignalArray 0\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("MISMATCH        RunCoreEngine returned 2 where the rules above give 3"),
@@ -129,8 +140,7 @@ TEST(ExplainReport, ShowsEachDisagreementWithTheLibrary) {
   EXPECT_EQ(text.find("GetSignalArray returned"), std::string::npos);
 
   values.flags.yellow = true;  // the engine's classification, against no rule that holds
-  const std::string engine =
-      DescribeVariant("chart", bars, 0, p, values, BarVerdict(), {}, {});
+  const std::string engine = DescribeVariant("chart", bars, 0, p, values, BarVerdict(), {}, {});
   EXPECT_NE(engine.find("MISMATCH        the engine's own classification (ClassifyBar) gives "
                         "yellow yes\n"),
             std::string::npos)

@@ -14,7 +14,11 @@ using orvik::test::FloatBits;
 using orvik::test::FloatFromBits;
 
 TEST(FormatShortest, ReadsBackToTheSameBits) {
-  struct Case { const char* name; float value; const char* text; };
+  struct Case {
+    const char* name;
+    float value;
+    const char* text;
+  };
   const Case kCases[] = {
       {"price", 99.95f, "99.95"},
       {"level", 99.200005f, "99.200005"},
@@ -51,13 +55,16 @@ TEST(FormatShortest, ReadsBackToTheSameBits) {
 }
 
 TEST(ParseFloat, TakesWholeNumbersOnly) {
-  struct Case { const char* text; bool ok; float value; };
+  struct Case {
+    const char* text;
+    bool ok;
+    float value;
+  };
   const Case kCases[] = {
-      {"1.5", true, 1.5f},     {"+1.5", true, 1.5f},   {"-2", true, -2.0f},
-      {".5", true, 0.5f},      {"1e3", true, 1000.0f}, {"inf", true, INFINITY},
-      {"", false, 0},          {"+", false, 0},        {"+-1", false, 0},
-      {"1.5x", false, 0},      {" 1", false, 0},       {"1,5", false, 0},
-      {"1e39", false, 0},      {"1e-50", false, 0},    {"0x10", false, 0},
+      {"1.5", true, 1.5f},    {"+1.5", true, 1.5f},    {"-2", true, -2.0f}, {".5", true, 0.5f},
+      {"1e3", true, 1000.0f}, {"inf", true, INFINITY}, {"", false, 0},      {"+", false, 0},
+      {"+-1", false, 0},      {"1.5x", false, 0},      {" 1", false, 0},    {"1,5", false, 0},
+      {"1e39", false, 0},     {"1e-50", false, 0},     {"0x10", false, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

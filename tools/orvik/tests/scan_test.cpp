@@ -47,9 +47,11 @@ TEST(ScanCommand, ReportsLastDaySignalsSortedAndTheFailures) {
             "          99\n");
   EXPECT_EQ(o.err, "orvik: scan: skipped " + folder / "notes.txt" +
                        ": not a .csv or .csv.gz file\n"
-                       "orvik: note: " + folder / "CCC.csv" +
+                       "orvik: note: " +
+                       folder / "CCC.csv" +
                        ": its last day 2026-12-14 is older than the latest day of the scan, "
-                       "2026-12-15\norvik: scan: " + folder / "DDD.csv" +
+                       "2026-12-15\norvik: scan: " +
+                       folder / "DDD.csv" +
                        ", line 2: 5 fields where the header has 7\n"
                        "scanned 4 files: 4 signals in 2 symbols on their last day (2 BUY, "
                        "2 SELL); 1 failed\n");
@@ -63,12 +65,14 @@ TEST(ScanCommand, ReportsLastDaySignalsSortedAndTheFailures) {
             (std::vector<std::string>{"BBB", "2026-12-15", "09:17:00", "98.5", "SELL", "2", "500",
                                       "102", "99"}));
   EXPECT_NE(good.err.find("scanned 2 files: 2 signals in 1 symbol on their last day (1 BUY, "
-                          "1 SELL); 0 failed\n"), std::string::npos);
+                          "1 SELL); 0 failed\n"),
+            std::string::npos);
   const auto missing = Orvik({"scan", folder / "none"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "orvik: scan: " + folder / "none" + ": no such file or folder\n"
-                         "orvik: no bar file to scan (files ending in .csv or .csv.gz; "
-                         "--recursive scans sub-folders)\n");
+  EXPECT_EQ(missing.err, "orvik: scan: " + folder / "none" +
+                             ": no such file or folder\n"
+                             "orvik: no bar file to scan (files ending in .csv or .csv.gz; "
+                             "--recursive scans sub-folders)\n");
 }
 
 TEST(ScanCommand, TakesEverySymbolOfAFileAsItsOwnSeries) {
@@ -84,14 +88,14 @@ TEST(ScanCommand, TakesEverySymbolOfAFileAsItsOwnSeries) {
   }
   WriteFile(folder / "two.csv", both);
   WriteFile(folder / "XXX.csv", bars);
-  const auto o =
-      Orvik({"scan", folder / "two.csv", folder / "XXX.csv", "--arg", "yellowFactor=2"});
+  const auto o = Orvik({"scan", folder / "two.csv", folder / "XXX.csv", "--arg", "yellowFactor=2"});
   EXPECT_EQ(o.status, 0) << o.err;
   std::string symbols;
   for (int k = 1; k <= 6; ++k) symbols += WordsOfLine(o.out, "", k + 1)[0] + " ";
   EXPECT_EQ(symbols, "XXX XXX XXX XXX YYY YYY ");
-  EXPECT_EQ(o.err, "scanned 2 files (3 series): 6 signals in 3 symbols on their last day (3 BUY, "
-                   "3 SELL); 0 failed\n");
+  EXPECT_EQ(o.err,
+            "scanned 2 files (3 series): 6 signals in 3 symbols on their last day (3 BUY, "
+            "3 SELL); 0 failed\n");
 }
 
 // The bars of two_days.csv and a third day, 2026-12-16, whose bars copy
@@ -121,8 +125,8 @@ TEST(ScanCommand, ReplaysAPastDayAsTheFileCutAtItsEnd) {
     for (const char* format : {"table", "jsonl"}) {
       const auto past = Orvik({"scan", folder / "AAA.csv", "--date", day, "--format", format,
                                "--arg", "riskAmount=700"});
-      const auto cutScan = Orvik({"scan", folder / "cut/AAA.csv", "--format", format, "--arg",
-                                  "riskAmount=700"});
+      const auto cutScan =
+          Orvik({"scan", folder / "cut/AAA.csv", "--format", format, "--arg", "riskAmount=700"});
       EXPECT_EQ(past.status, 0) << past.err;
       EXPECT_EQ(past.out, cutScan.out);
       EXPECT_NE(past.err.find(std::string(" on ") + day + " ("), std::string::npos) << past.err;
@@ -140,9 +144,11 @@ TEST(ScanCommand, ReplaysAPastDayAsTheFileCutAtItsEnd) {
   // A day the file has no bars on: a note, no hits.
   const auto gap = Orvik({"scan", folder / "AAA.csv", "--date", "2026-12-20", "--format", "csv"});
   EXPECT_EQ(gap.status, 0);
-  EXPECT_EQ(gap.out, "symbol,date,time,close,signal,stop_loss,quantity,prev_day_high,prev_day_low\n");
+  EXPECT_EQ(gap.out,
+            "symbol,date,time,close,signal,stop_loss,quantity,prev_day_high,prev_day_low\n");
   EXPECT_NE(gap.err.find("AAA.csv: no bar on 2026-12-20; its last day before is 2026-12-16"),
-            std::string::npos) << gap.err;
+            std::string::npos)
+      << gap.err;
 }
 
 TEST(ScanCommand, ReadsCompressedFilesAndSubFoldersAndSaysWhatItSkips) {
@@ -164,7 +170,8 @@ TEST(ScanCommand, ReadsCompressedFilesAndSubFoldersAndSaysWhatItSkips) {
   };
   EXPECT_EQ(flat.err, "orvik: scan: skipped " + inNse("more") +
                           ": a folder (--recursive scans it)\n"
-                          "orvik: scan: skipped " + inNse("readme.txt") +
+                          "orvik: scan: skipped " +
+                          inNse("readme.txt") +
                           ": not a .csv or .csv.gz file\n"
                           "scanned 1 file: 2 signals in 1 symbol on their last day (1 BUY, "
                           "1 SELL); 0 failed\n");
@@ -182,8 +189,9 @@ TEST(ScanCommand, ReadsCompressedFilesAndSubFoldersAndSaysWhatItSkips) {
   std::filesystem::create_directories(folder.path() / "empty");
   const auto none = Orvik({"scan", folder / "empty"});
   EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(none.err, "orvik: no bar file to scan (files ending in .csv or .csv.gz; "
-                      "--recursive scans sub-folders)\n");
+  EXPECT_EQ(none.err,
+            "orvik: no bar file to scan (files ending in .csv or .csv.gz; "
+            "--recursive scans sub-folders)\n");
 }
 
 TEST(ScanFiles, GivesTheSameOutcomesOnAnyNumberOfThreads) {

@@ -8,15 +8,27 @@ namespace orvik::cli {
 namespace {
 
 TEST(ReadClockTime, ReadsEveryTimeShape) {
-  struct Case { const char* text; int32_t hhmmss; bool hasOffset; int32_t offset; };
+  struct Case {
+    const char* text;
+    int32_t hhmmss;
+    bool hasOffset;
+    int32_t offset;
+  };
   const Case kCases[] = {
-      {"09:15", 91500, false, 0},         {"9:15:07", 91507, false, 0},
-      {"091507", 91507, false, 0},        {"91507", 91507, false, 0},
-      {"0915", 91500, false, 0},          {"915", 91500, false, 0},
-      {"09:15:07.999", 91507, false, 0},  {"12:00 AM", 0, false, 0},
-      {"12:30:05 pm", 123005, false, 0},  {"1:05PM", 130500, false, 0},
-      {"09:15:00Z", 91500, true, 0},      {"09:15:00+05:30", 91500, true, 19800},
-      {"09:15:00.000-0400", 91500, true, -14400}, {"09:15+01", 91500, true, 3600},
+      {"09:15", 91500, false, 0},
+      {"9:15:07", 91507, false, 0},
+      {"091507", 91507, false, 0},
+      {"91507", 91507, false, 0},
+      {"0915", 91500, false, 0},
+      {"915", 91500, false, 0},
+      {"09:15:07.999", 91507, false, 0},
+      {"12:00 AM", 0, false, 0},
+      {"12:30:05 pm", 123005, false, 0},
+      {"1:05PM", 130500, false, 0},
+      {"09:15:00Z", 91500, true, 0},
+      {"09:15:00+05:30", 91500, true, 19800},
+      {"09:15:00.000-0400", 91500, true, -14400},
+      {"09:15+01", 91500, true, 3600},
       {"09:15:00 UTC", 91500, true, 0},
   };
   for (const Case& c : kCases) {
@@ -38,7 +50,12 @@ TEST(ReadClockTime, ReadsEveryTimeShape) {
 }
 
 TEST(ReadDate, ReadsEveryDateShapeAndEachOrder) {
-  struct Case { const char* text; SlashOrder order; const char* format; int32_t want; };
+  struct Case {
+    const char* text;
+    SlashOrder order;
+    const char* format;
+    int32_t want;
+  };
   const Case kCases[] = {
       {"2024-01-02", SlashOrder::kUndecided, nullptr, 20240102},
       {"2024/1/2", SlashOrder::kUndecided, nullptr, 20240102},
@@ -86,20 +103,25 @@ TEST(ReadStamp, ReadsEpochTimesAndCompactDateTimes) {
 }
 
 TEST(ClockZone, GivesTheLocalClockOfFixedOffsetsAndZoneRules) {
-  struct Case { const char* zone; int64_t utc; int32_t date; int32_t time; };
+  struct Case {
+    const char* zone;
+    int64_t utc;
+    int32_t date;
+    int32_t time;
+  };
   const Case kCases[] = {
-      {"+05:30", 1704167100, 20240102, 91500},
-      {"UTC", 0, 19700101, 0},
-      {"-0400", 0, 19691231, 200000},
+    {"+05:30", 1704167100, 20240102, 91500},
+    {"UTC", 0, 19700101, 0},
+    {"-0400", 0, 19691231, 200000},
 #if !defined(_WIN32)
-      // New York: EST in January, EDT in July; the spring gap and the autumn
-      // hour that runs twice.
-      {"America/New_York", 1704205800, 20240102, 93000},
-      {"America/New_York", 1719840600, 20240701, 93000},
-      {"America/New_York", 1710054000, 20240310, 30000},
-      {"America/New_York", 1730611800, 20241103, 13000},
-      {"America/New_York", 1730615400, 20241103, 13000},
-      {"Asia/Kolkata", 1704167100, 20240102, 91500},
+    // New York: EST in January, EDT in July; the spring gap and the autumn
+    // hour that runs twice.
+    {"America/New_York", 1704205800, 20240102, 93000},
+    {"America/New_York", 1719840600, 20240701, 93000},
+    {"America/New_York", 1710054000, 20240310, 30000},
+    {"America/New_York", 1730611800, 20241103, 13000},
+    {"America/New_York", 1730615400, 20241103, 13000},
+    {"Asia/Kolkata", 1704167100, 20240102, 91500},
 #endif
   };
   for (const Case& c : kCases) {
