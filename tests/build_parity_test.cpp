@@ -80,15 +80,7 @@ std::vector<float> Reference(const EdgeCall& call, const std::vector<FormulaValu
   const Bars& b = call.bars;
   std::vector<float> out(b.open.size(), 0.0f);
   if (call.argCount < 7) return out;
-  BarSeries series;
-  series.open = b.open.data();
-  series.high = b.high.data();
-  series.low = b.low.data();
-  series.close = b.close.data();
-  series.volume = b.volume.data();
-  series.timeOfDay = b.timeOfDay.data();
-  series.dayKey = b.dayKey.data();
-  series.barCount = b.size();
+  const BarSeries series = b.View();
   RunEngine(series, ReferenceParameters(f.variant, call.argCount, args.data()), f.mode, out.data());
   return out;
 }

@@ -51,15 +51,7 @@ EngineValues ComputeEngineValues(const BarFile& bars, const EngineParameters& pa
                                  size_t at) {
   assert(at < bars.size());
   const host::Bars& b = bars.bars;
-  BarSeries series;
-  series.open = b.open.data();
-  series.high = b.high.data();
-  series.low = b.low.data();
-  series.close = b.close.data();
-  series.volume = b.volume.data();
-  series.timeOfDay = b.timeOfDay.data();
-  series.dayKey = b.dayKey.data();
-  series.barCount = static_cast<int32_t>(bars.size());
+  const BarSeries series = b.View();
   const int32_t n = series.barCount;
 
   std::vector<float> mean(bars.size()), baseline(bars.size()), peak(bars.size());
