@@ -46,7 +46,16 @@ ORVIK_ALWAYS_INLINE float ModeValue(const BarFlags& f) {
   }
 }
 
-template <OutputMode kMode>
+// The largest of volume[i - 2], volume[i - 1] and volume[i], ties to the
+// later bar; bars before 0 left out.
+inline float PeakOfThree(const float* volume, int32_t i) {
+  float m = volume[i];
+  if (i >= 1) m = volume[i - 1] > m ? volume[i - 1] : m;
+  if (i >= 2) m = volume[i - 2] > m ? volume[i - 2] : m;
+  return m;
+}
+
+template <OutputMode kMode, bool kPeakOfThree>
 void Pass(const BarSeries& series, const EngineParameters& parameters, const WorkingArrays& arrays,
           int32_t begin, int32_t end, float* output) {
   const int32_t n = end - begin;
@@ -63,10 +72,30 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   int32_t k = 0;
   if (begin == 0 && n > 0) {
     // Bar 0 has no look-back; its own values stand in for bar -1's.
+    const float peak0 = kPeakOfThree ? volume[0] : peak[0];
     out[0] = ModeValue<kMode>(ClassifyKernel(
-        p, BarInputs{open[0], close[0], volume[0], timeOfDay[0], baseline[0], peak[0], prevHigh[0],
+        p, BarInputs{open[0], close[0], volume[0], timeOfDay[0], baseline[0], peak0, prevHigh[0],
                      prevLow[0], false, volume[0], baseline[0]}));
     k = 1;
+  }
+  if constexpr (kPeakOfThree) {
+    // Bar 1's window starts at bar 0; from bar 2 on it holds three bars.
+    if (begin == 0 && k < n) {
+      out[1] = ModeValue<kMode>(ClassifyKernel(
+          p, BarInputs{open[1], close[1], volume[1], timeOfDay[1], baseline[1],
+                       PeakOfThree(series.volume, 1), prevHigh[1], prevLow[1], true, volume[0],
+                       baseline[0]}));
+      k = 2;
+    }
+    // The fold written as the rolling maximum's: Later(Later(v[k-2], v[k-1]), v[k]).
+    for (; k < n; ++k) {
+      const float earlier = volume[k - 2] > volume[k - 1] ? volume[k - 2] : volume[k - 1];
+      const float folded = earlier > volume[k] ? earlier : volume[k];
+      out[k] = ModeValue<kMode>(ClassifyKernel(
+          p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k], folded,
+                       prevHigh[k], prevLow[k], true, volume[k - 1], baseline[k - 1]}));
+    }
+    return;
   }
   // Bar i - 1's threshold test is recomputed rather than carried, so that
   // nothing passes from one iteration to the next.
@@ -74,6 +103,26 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
     out[k] = ModeValue<kMode>(ClassifyKernel(
         p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k], peak[k], prevHigh[k],
                      prevLow[k], true, volume[k - 1], baseline[k - 1]}));
+  }
+}
+
+template <bool kPeakOfThree>
+void Dispatch(const BarSeries& series, const EngineParameters& p, const WorkingArrays& a,
+              int32_t begin, int32_t end, OutputMode mode, float* output) {
+  switch (mode) {
+    case kTierCode: return Pass<kTierCode, kPeakOfThree>(series, p, a, begin, end, output);
+    case kSignal: return Pass<kSignal, kPeakOfThree>(series, p, a, begin, end, output);
+    case kScanSignal: return Pass<kScanSignal, kPeakOfThree>(series, p, a, begin, end, output);
+    case kColor: return Pass<kColor, kPeakOfThree>(series, p, a, begin, end, output);
+    case kBuy: return Pass<kBuy, kPeakOfThree>(series, p, a, begin, end, output);
+    case kSell: return Pass<kSell, kPeakOfThree>(series, p, a, begin, end, output);
+    case kScanBuy: return Pass<kScanBuy, kPeakOfThree>(series, p, a, begin, end, output);
+    case kScanSell: return Pass<kScanSell, kPeakOfThree>(series, p, a, begin, end, output);
+    case kYellow: return Pass<kYellow, kPeakOfThree>(series, p, a, begin, end, output);
+    case kBlue: return Pass<kBlue, kPeakOfThree>(series, p, a, begin, end, output);
+    case kOrange: return Pass<kOrange, kPeakOfThree>(series, p, a, begin, end, output);
+    case kPtBlue: return Pass<kPtBlue, kPeakOfThree>(series, p, a, begin, end, output);
+    default: return;
   }
 }
 
@@ -91,24 +140,13 @@ BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters
 
 void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,
                             const WorkingArrays& arrays, int32_t begin, int32_t end,
-                            OutputMode mode, float* output) noexcept {
-  const EngineParameters& p = parameters;
-  const WorkingArrays& a = arrays;
-  switch (mode) {
-    case kTierCode: return Pass<kTierCode>(series, p, a, begin, end, output);
-    case kSignal: return Pass<kSignal>(series, p, a, begin, end, output);
-    case kScanSignal: return Pass<kScanSignal>(series, p, a, begin, end, output);
-    case kColor: return Pass<kColor>(series, p, a, begin, end, output);
-    case kBuy: return Pass<kBuy>(series, p, a, begin, end, output);
-    case kSell: return Pass<kSell>(series, p, a, begin, end, output);
-    case kScanBuy: return Pass<kScanBuy>(series, p, a, begin, end, output);
-    case kScanSell: return Pass<kScanSell>(series, p, a, begin, end, output);
-    case kYellow: return Pass<kYellow>(series, p, a, begin, end, output);
-    case kBlue: return Pass<kBlue>(series, p, a, begin, end, output);
-    case kOrange: return Pass<kOrange>(series, p, a, begin, end, output);
-    case kPtBlue: return Pass<kPtBlue>(series, p, a, begin, end, output);
-    default: return;
+                            OutputMode mode, float* output, bool peakOfThree) noexcept {
+  if (peakOfThree) {
+    Dispatch<true>(series, parameters, arrays, begin, end, mode, output);
+  } else {
+    Dispatch<false>(series, parameters, arrays, begin, end, mode, output);
   }
 }
 
 }  // namespace orvik
+

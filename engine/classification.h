@@ -87,11 +87,16 @@ BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters
 // working arrays hold the bars from begin on (arrays.volumeBaseline[k] is
 // bar begin + k's) and, when begin > 0, arrays.volumeBaseline[-1] holds bar
 // begin - 1's baseline for the look-back. Only averageVolume is not read.
+// With peakOfThree, volumePeak is not read either: each bar's peak is the
+// largest of its own volume and the two before it (from bar 0 near the
+// start), folded in the pass itself, which is the rolling maximum of a
+// three-bar window when none of those volumes is NaN.
 // REQUIRES: mode in 0..11, the working arrays filled for the bars,
-// output at least end values long. Any other mode writes nothing.
+// output at least end values long; with peakOfThree, no NaN volume from
+// bar begin - 2 (or 0) to end - 1. Any other mode writes nothing.
 void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,
                             const WorkingArrays& arrays, int32_t begin, int32_t end,
-                            OutputMode mode, float* output) noexcept;
+                            OutputMode mode, float* output, bool peakOfThree = false) noexcept;
 
 // The same over the whole series, arrays barCount long.
 inline void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,

@@ -22,13 +22,16 @@ class BlockStages {
         period_(parameters.volumePeriod < 1 ? 1 : parameters.volumePeriod),
         exactLimit_(ExactVolumeLimit(period_ < series.barCount ? period_ : series.barCount)),
         anchored_(parameters.anchorBaseline != 0),
+        windowOfThree_(parameters.peakWindow == 3),
         days_(series),
         peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue) {}
 
-  // Fills the working arrays for bars begin to end - 1.
+  // Fills the working arrays for bars begin to end - 1. Returns true when
+  // it left volumePeak unwritten for the pass to fold the peak itself (a
+  // window of three bars over volumes that hold no NaN).
   // REQUIRES: begin is the previous call's end (0 first), and
   // end - begin <= blockBars.
-  void Fill(int32_t begin, int32_t end) {
+  bool Fill(int32_t begin, int32_t end) {
     const WorkingArrays& a = arrays_;
     if (begin > 0) {
       // Every block but the last is full: the last values of the block
@@ -41,8 +44,11 @@ class BlockStages {
       anchor_.Fill(series_, begin, end, a.averageVolume, a.volumeBaseline);
     }
     // Volumes that the mean took four at a time, the whole block while
-    // exact_ holds, are integers: no NaN.
+    // exact_ holds, are integers: no NaN. A folded window carries nothing
+    // from block to block, so a block may leave it to the pass.
+    if (windowOfThree_ && exact_) return true;
     peaks_.Fill(begin, end, a.volumePeak, exact_);
+    return false;
   }
 
  private:
@@ -86,6 +92,7 @@ class BlockStages {
   const int32_t period_;
   const double exactLimit_;
   const bool anchored_;
+  const bool windowOfThree_;
   RollingMeanState mean_;
   bool exact_ = true;  // every group of four so far was exact
   PreviousDaySteps days_;
@@ -130,8 +137,8 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters, Out
   for (int32_t begin = 0; begin < n;) {
     const int32_t left = n - begin;
     const int32_t end = begin + (left < arrays.blockBars ? left : arrays.blockBars);
-    stages.Fill(begin, end);
-    WriteClassifiedOutputs(series, parameters, view, begin, end, mode, output);
+    const bool peakOfThree = stages.Fill(begin, end);
+    WriteClassifiedOutputs(series, parameters, view, begin, end, mode, output, peakOfThree);
     begin = end;
   }
 }

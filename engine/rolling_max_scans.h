@@ -87,22 +87,40 @@ inline __m128 ScanBackward(__m128 x) {
 
 // out[j] = the fold of block[0..j] after `carry` (joined, with kJoin, as
 // Later(join[j], fold)), for j < len; returns the fold of the whole block.
+// Eight values a step: the carry from one step to the next is then a
+// single maxps per eight bars, and the two scans of a step are independent.
 template <bool kJoin>
 float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __restrict join,
                 float* __restrict out, float carry) {
   using sse2::Shuffle;
   int32_t j = 0;
   __m128 c = _mm_set1_ps(carry);
-  for (; j + 4 <= len; j += 4) {
-    const __m128 scan = ScanForward(sse2::Load(block + j));
-    __m128 x = _mm_max_ps(c, scan);
+  for (; j + 8 <= len; j += 8) {
+    const __m128 lo = ScanForward(sse2::Load(block + j));
+    // block[j..j+4+l], the earlier half first.
+    const __m128 hi =
+        _mm_max_ps(Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(lo), ScanForward(sse2::Load(block + j + 4)));
+    __m128 x = _mm_max_ps(c, lo);
+    __m128 y = _mm_max_ps(c, hi);
     // The carry is joined with the scan's last lane directly, so that the
     // chain from one step to the next is a single maxps.
+    c = _mm_max_ps(c, Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(hi));
+    if constexpr (kJoin) {
+      x = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j)), x);
+      y = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j + 4)), y);
+    }
+    sse2::Store(out + j, x);
+    sse2::Store(out + j + 4, y);
+  }
+  if (j + 4 <= len) {
+    const __m128 scan = ScanForward(sse2::Load(block + j));
+    __m128 x = _mm_max_ps(c, scan);
     c = _mm_max_ps(c, Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(scan));
     if constexpr (kJoin) {
       x = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j)), x);
     }
     sse2::Store(out + j, x);
+    j += 4;
   }
   carry = _mm_cvtss_f32(c);
   for (; j < len; ++j) {
@@ -116,19 +134,31 @@ float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __res
   return carry;
 }
 
-// suffix[k] = the fold of before[k..w-1], for k from w - 1 down to 1.
+// suffix[k] = the fold of before[k..w-1], for k from w - 1 down to 1;
+// eight values a step, as PrefixMax.
 inline void SuffixMax(const float* __restrict before, int32_t w, int32_t* __restrict suffix) {
   using sse2::Shuffle;
   float s = before[w - 1];
   StoreBits(&suffix[w - 1], s);
   int32_t k = w - 2;  // the next slot, filled downward
   __m128 c = _mm_set1_ps(s);
-  for (; k >= 4; k -= 4) {
-    // before[k-3 .. k]
+  for (; k >= 8; k -= 8) {
+    // before[k-3 .. k], and before[k-7+l .. k], the earlier half first.
+    const __m128 hi = ScanBackward(sse2::Load(before + (k - 3)));
+    const __m128 lo =
+        _mm_max_ps(ScanBackward(sse2::Load(before + (k - 7))), Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(hi));
+    const __m128 x = _mm_max_ps(hi, c);
+    const __m128 y = _mm_max_ps(lo, c);
+    c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(lo), c);
+    sse2::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
+    sse2::Store(reinterpret_cast<float*>(suffix + (k - 7)), y);
+  }
+  if (k >= 4) {
     const __m128 scan = ScanBackward(sse2::Load(before + (k - 3)));
     const __m128 x = _mm_max_ps(scan, c);
     c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(scan), c);
     sse2::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
+    k -= 4;
   }
   s = _mm_cvtss_f32(c);
   for (; k >= 1; --k) {
