@@ -240,7 +240,9 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
     v[f - kOpen] = x;
   }
   if (map_.columnOf[kSymbol] >= 0) NoteSymbol(symbol);
-  SeriesBuilder* series = SeriesOf(symbol);
+  // A file without a symbol column has one series, found without the call.
+  SeriesBuilder* series =
+      map_.columnOf[kSymbol] < 0 && !series_.empty() ? &series_.front() : SeriesOf(symbol);
   if (series->size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     return Fail(number, 0, "more bars than a series can hold (2147483647)");
   }
