@@ -8,6 +8,7 @@
 #include "tools/orvik/date_time.h"
 #include "tools/orvik/number_format.h"
 #include "tools/orvik/row_stamp.h"
+#include "tools/orvik/short_decimal.h"
 
 namespace orvik::cli {
 namespace {
@@ -226,7 +227,8 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
     const int32_t c = map_.columnOf[f];
     const std::string_view text = fields_[static_cast<size_t>(c)];
     float x = 0.0f;
-    if (!(plainNumbers_ && ParseFloat(text, &x)) && !Number(text, &x)) {
+    if (!(plainNumbers_ && (ParseShortDecimal(text, &x) || ParseFloat(text, &x))) &&
+        !Number(text, &x)) {
       return RowFault(number, c + 1, Quote(text) + " is not a number", unterminated);
     }
     if (!std::isfinite(x)) {
@@ -238,7 +240,9 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
     v[f - kOpen] = x;
   }
   if (map_.columnOf[kSymbol] >= 0) NoteSymbol(symbol);
-  SeriesBuilder* series = SeriesOf(symbol);
+  // A file without a symbol column has one series, found without the call.
+  SeriesBuilder* series =
+      map_.columnOf[kSymbol] < 0 && !series_.empty() ? &series_.front() : SeriesOf(symbol);
   if (series->size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     return Fail(number, 0, "more bars than a series can hold (2147483647)");
   }

@@ -198,8 +198,10 @@ bool ReadStamp(std::string_view text, const DateReading& reading, Stamp* out, co
     out->epochSeconds = v < 100000000000 ? v : v / 1000;
     return true;
   }
-  size_t gap = text.find_first_of(" T");
-  if (gap == std::string_view::npos) {
+  // A plain loop: find_first_of looks each character up in the set.
+  size_t gap = 0;
+  while (gap < text.size() && text[gap] != ' ' && text[gap] != 'T') ++gap;
+  if (gap == text.size()) {
     *why = "is not a date and a time separated by a space or 'T', nor an epoch time";
     return false;
   }

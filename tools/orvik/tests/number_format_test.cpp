@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/same_bits.h"
+#include "tools/orvik/short_decimal.h"
 
 namespace orvik::cli {
 namespace {
@@ -77,6 +79,49 @@ TEST(ParseFloat, TakesWholeNumbersOnly) {
   float v = 0.0f;
   EXPECT_TRUE(ParseFloat("nan", &v));
   EXPECT_TRUE(std::isnan(v));
+}
+
+// The short way must give ParseFloat's bits wherever it answers, and leave
+// every other text to ParseFloat.
+TEST(ParseShortDecimal, GivesParseFloatsBitsOrDeclines) {
+  const char* const kDeclined[] = {"",        "-",          "1.",        ".5",    "+1",
+                                   "1e3",     "16777217",   "1677721.7", "1,5",   " 1",
+                                   "1 ",      "--1",        "-.5",       "nan",   "inf",
+                                   "0x10",    "1234567890", "0.000000001", "1.2.3", "1-"};
+  for (const char* text : kDeclined) {
+    float v = 42.0f;
+    EXPECT_FALSE(ParseShortDecimal(text, &v)) << text;
+    EXPECT_EQ(v, 42.0f) << text;
+  }
+  const char* const kAccepted[] = {"0",        "-0",        "-0.0",      "007.50",    "16777216",
+                                   "1.6777216", "0.00000001", "0.12345678", "99.95", "-1234.55"};
+  for (const char* text : kAccepted) {
+    float shortWay = 0.0f, general = 0.0f;
+    ASSERT_TRUE(ParseShortDecimal(text, &shortWay)) << text;
+    ASSERT_TRUE(ParseFloat(text, &general)) << text;
+    EXPECT_SAME_BITS(shortWay, general) << text;
+  }
+  // Digits and point placements spread over the whole accepted range.
+  uint32_t state = 12345;
+  int accepted = 0;
+  for (int k = 0; k < 300000; ++k) {
+    state = state * 1664525u + 1013904223u;
+    const uint32_t digits = (state >> 7) % ((1u << 24) + 1);
+    std::string text = std::to_string(digits);
+    const size_t after = (state & 127) % 10;
+    if (after > 0) {
+      while (text.size() <= after) text.insert(0, "0");
+      text.insert(text.size() - after, ".");
+    }
+    if (state & (1u << 31)) text.insert(0, "-");
+    float shortWay = 0.0f, general = 0.0f;
+    ASSERT_TRUE(ParseFloat(text, &general)) << text;
+    if (ParseShortDecimal(text, &shortWay)) {
+      ++accepted;
+      EXPECT_SAME_BITS(shortWay, general) << text;
+    }
+  }
+  EXPECT_GT(accepted, 200000);
 }
 
 TEST(FormatFixed, DropsTrailingZeros) {
