@@ -73,18 +73,18 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   if (begin == 0 && n > 0) {
     // Bar 0 has no look-back; its own values stand in for bar -1's.
     const float peak0 = kPeakOfThree ? volume[0] : peak[0];
-    out[0] = ModeValue<kMode>(ClassifyKernel(
-        p, BarInputs{open[0], close[0], volume[0], timeOfDay[0], baseline[0], peak0, prevHigh[0],
-                     prevLow[0], false, volume[0], baseline[0]}));
+    out[0] = ModeValue<kMode>(
+        ClassifyKernel(p, BarInputs{open[0], close[0], volume[0], timeOfDay[0], baseline[0], peak0,
+                                    prevHigh[0], prevLow[0], false, volume[0], baseline[0]}));
     k = 1;
   }
   if constexpr (kPeakOfThree) {
     // Bar 1's window starts at bar 0; from bar 2 on it holds three bars.
     if (begin == 0 && k < n) {
-      out[1] = ModeValue<kMode>(ClassifyKernel(
-          p, BarInputs{open[1], close[1], volume[1], timeOfDay[1], baseline[1],
-                       PeakOfThree(series.volume, 1), prevHigh[1], prevLow[1], true, volume[0],
-                       baseline[0]}));
+      out[1] = ModeValue<kMode>(
+          ClassifyKernel(p, BarInputs{open[1], close[1], volume[1], timeOfDay[1], baseline[1],
+                                      PeakOfThree(series.volume, 1), prevHigh[1], prevLow[1], true,
+                                      volume[0], baseline[0]}));
       k = 2;
     }
     // The fold written as the rolling maximum's: Later(Later(v[k-2], v[k-1]), v[k]).
@@ -92,8 +92,8 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
       const float earlier = volume[k - 2] > volume[k - 1] ? volume[k - 2] : volume[k - 1];
       const float folded = earlier > volume[k] ? earlier : volume[k];
       out[k] = ModeValue<kMode>(ClassifyKernel(
-          p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k], folded,
-                       prevHigh[k], prevLow[k], true, volume[k - 1], baseline[k - 1]}));
+          p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k], folded, prevHigh[k],
+                       prevLow[k], true, volume[k - 1], baseline[k - 1]}));
     }
     return;
   }
@@ -149,4 +149,3 @@ void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& par
 }
 
 }  // namespace orvik
-

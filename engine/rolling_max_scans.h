@@ -145,8 +145,8 @@ inline void SuffixMax(const float* __restrict before, int32_t w, int32_t* __rest
   for (; k >= 8; k -= 8) {
     // before[k-3 .. k], and before[k-7+l .. k], the earlier half first.
     const __m128 hi = ScanBackward(sse2::Load(before + (k - 3)));
-    const __m128 lo =
-        _mm_max_ps(ScanBackward(sse2::Load(before + (k - 7))), Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(hi));
+    const __m128 lo = _mm_max_ps(ScanBackward(sse2::Load(before + (k - 7))),
+                                 Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(hi));
     const __m128 x = _mm_max_ps(hi, c);
     const __m128 y = _mm_max_ps(lo, c);
     c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(lo), c);

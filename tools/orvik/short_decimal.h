@@ -20,8 +20,7 @@ namespace orvik::cli {
 // whole number. False for every other text, which
 // ParseFloat then reads; *value is left alone.
 inline bool ParseShortDecimal(std::string_view text, float* value) {
-  static constexpr float kTen[10] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f,
-                                     1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+  static constexpr float kTen[10] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = p != end && *p == '-';

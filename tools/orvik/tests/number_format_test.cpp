@@ -84,17 +84,16 @@ TEST(ParseFloat, TakesWholeNumbersOnly) {
 // The short way must give ParseFloat's bits wherever it answers, and leave
 // every other text to ParseFloat.
 TEST(ParseShortDecimal, GivesParseFloatsBitsOrDeclines) {
-  const char* const kDeclined[] = {"",        "-",          "1.",        ".5",    "+1",
-                                   "1e3",     "16777217",   "1677721.7", "1,5",   " 1",
-                                   "1 ",      "--1",        "-.5",       "nan",   "inf",
-                                   "0x10",    "1234567890", "0.000000001", "1.2.3", "1-"};
+  const char* const kDeclined[] = {
+      "",   "-",   "1.",  ".5",  "+1",  "1e3",  "16777217",   "1677721.7",   "1,5",   " 1",
+      "1 ", "--1", "-.5", "nan", "inf", "0x10", "1234567890", "0.000000001", "1.2.3", "1-"};
   for (const char* text : kDeclined) {
     float v = 42.0f;
     EXPECT_FALSE(ParseShortDecimal(text, &v)) << text;
     EXPECT_EQ(v, 42.0f) << text;
   }
-  const char* const kAccepted[] = {"0",        "-0",        "-0.0",      "007.50",    "16777216",
-                                   "1.6777216", "0.00000001", "0.12345678", "99.95", "-1234.55"};
+  const char* const kAccepted[] = {"0",         "-0",         "-0.0",       "007.50", "16777216",
+                                   "1.6777216", "0.00000001", "0.12345678", "99.95",  "-1234.55"};
   for (const char* text : kAccepted) {
     float shortWay = 0.0f, general = 0.0f;
     ASSERT_TRUE(ParseShortDecimal(text, &shortWay)) << text;
