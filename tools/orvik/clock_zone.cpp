@@ -16,28 +16,28 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) !
 
 }  // namespace
 
-bool ClockZone::Make(const std::string& spec, ClockZone* out, std::string* why) {
+bool ClockZone::Make(const std::string& zoneText, ClockZone* out, std::string* why) {
   *out = ClockZone();
-  if (spec.empty()) return true;
+  if (zoneText.empty()) return true;
   out->active_ = true;
-  out->name_ = spec;
-  if (ReadOffset(spec, &out->fixedOffset_)) return true;
-  if (spec[0] == '+' || spec[0] == '-') {
-    *why = "--tz \"" + spec + "\" is not an offset of the form +HH:MM, +HHMM or +HH";
+  out->name_ = zoneText;
+  if (ReadOffset(zoneText, &out->fixedOffset_)) return true;
+  if (zoneText[0] == '+' || zoneText[0] == '-') {
+    *why = "--tz \"" + zoneText + "\" is not an offset of the form +HH:MM, +HHMM or +HH";
     return false;
   }
 #if ORVIK_HAVE_TZDB
   try {
-    out->zone_ = date::locate_zone(spec);
+    out->zone_ = date::locate_zone(zoneText);
     return true;
   } catch (const std::exception&) {
-    *why = "--tz \"" + spec +
+    *why = "--tz \"" + zoneText +
            "\" is neither a zone of the time-zone database (such as Asia/Kolkata) nor an "
            "offset such as +05:30";
     return false;
   }
 #else
-  *why = "--tz \"" + spec +
+  *why = "--tz \"" + zoneText +
          "\": this build of orvik has no time-zone database and reads offsets only "
          "(such as +05:30 or -04:00, or UTC); zone names need the Linux runner";
   return false;

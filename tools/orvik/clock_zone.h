@@ -23,8 +23,8 @@ class ClockZone {
   // Reads a --tz value: Z, UTC, +HH:MM, +HHMM or +HH (or '-'), or a zone
   // name such as Asia/Kolkata where this build has the time-zone database
   // (the Linux build; the Windows build refuses names and says so). An
-  // empty spec gives no zone. Returns false with the reason in *why.
-  static bool Make(const std::string& spec, ClockZone* out, std::string* why);
+  // empty text gives no zone. Returns false with the reason in *why.
+  static bool Make(const std::string& zoneText, ClockZone* out, std::string* why);
 
   bool active() const { return active_; }
   const std::string& name() const { return name_; }

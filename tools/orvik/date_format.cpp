@@ -16,8 +16,8 @@ bool CheckDateFormat(std::string_view pattern, std::string* why) {
   bool year = false, month = false, day = false;
   for (size_t k = 0; k < pattern.size(); ++k) {
     if (pattern[k] != '%') continue;
-    const char spec = k + 1 < pattern.size() ? pattern[++k] : 0;
-    switch (spec) {
+    const char directive = k + 1 < pattern.size() ? pattern[++k] : 0;
+    switch (directive) {
       case 'Y':
       case 'y': year = true; break;
       case 'm':
@@ -52,10 +52,10 @@ bool ReadDateByFormat(std::string_view text, std::string_view pattern, int32_t* 
       ++at;
       continue;
     }
-    const char spec = pattern[++k];
+    const char directive = pattern[++k];
     size_t before = at;
     bool ok = true;
-    switch (spec) {
+    switch (directive) {
       case 'Y': ok = ReadDigits(text, &at, 4, &y) && at - before == 4; break;
       case 'y':
         ok = ReadDigits(text, &at, 2, &y) && at - before == 2;
