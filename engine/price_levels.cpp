@@ -1,5 +1,7 @@
 #include "engine/price_levels.h"
 
+#include "engine/sse2.h"
+
 namespace orvik {
 namespace {
 
@@ -19,7 +21,7 @@ void WritePriceLevels(const BarSeries& series, float riskAmount, OutputMode mode
   const int32_t n = series.barCount;
   switch (mode) {
     case kZero:
-      for (int32_t i = 0; i < n; ++i) output[i] = 0.0f;
+      if (n > 0) sse2::StoreZeros(output, static_cast<size_t>(n));
       break;
     case kStopLoss:
       Fill(high, low, n, output, [](float h, float l) { return StopLossDistance(BarRange(h, l)); });

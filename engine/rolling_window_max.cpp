@@ -2,9 +2,9 @@
 
 #include <math.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "engine/rolling_max_scans.h"
+#include "engine/sse2.h"
 
 namespace orvik {
 
@@ -92,7 +92,7 @@ void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end, float* out,
   if (end <= begin) return;
   switch (method_) {
     case Method::kCopy:
-      memcpy(out, values_ + begin, sizeof(float) * static_cast<size_t>(end - begin));
+      sse2::CopyValues(values_ + begin, static_cast<size_t>(end - begin), out);
       return;
     case Method::kFold:
       // The folds first, as if no value were NaN; then the windows that

@@ -11,6 +11,7 @@
 #endif
 
 #include <emmintrin.h>
+#include <stddef.h>
 
 namespace orvik::sse2 {
 
@@ -34,6 +35,43 @@ inline __m128d HighToDouble(__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x))
 // alignment.
 inline __m128 Load(const float* p) { return _mm_loadu_ps(p); }
 inline void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
+
+// Sets values[0, n) to +0.0; nothing for n == 0. Sixteen values a turn in
+// four stores, then four a store, then the last one to three one at a
+// time. Compilers turn a plain clearing loop, and these loops too, into a
+// call to the C library's memset, which in the 32-bit Windows runtime of
+// some hosts fills several times more slowly than these stores; the empty
+// asm hides the index from them, so the loops stay loops.
+inline void StoreZeros(float* values, size_t n) {
+  const __m128 zero = _mm_setzero_ps();
+  size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    Store(values + i, zero);
+    Store(values + i + 4, zero);
+    Store(values + i + 8, zero);
+    Store(values + i + 12, zero);
+    __asm__("" : "+r"(i));
+  }
+  for (; n - i >= 4; i += 4) {
+    Store(values + i, zero);
+    __asm__("" : "+r"(i));
+  }
+  if (n - i >= 1) _mm_store_ss(values + i, zero);
+  if (n - i >= 2) _mm_store_ss(values + i + 1, zero);
+  if (n - i >= 3) _mm_store_ss(values + i + 2, zero);
+}
+
+// Copies from[0, n) to to[0, n) bit for bit (NaN payloads too), four
+// values a store; a loop for the same reason as StoreZeros (memcpy).
+// REQUIRES: the two ranges do not overlap.
+inline void CopyValues(const float* from, size_t n, float* to) {
+  size_t i = 0;
+  for (; n - i >= 4; i += 4) {
+    Store(to + i, Load(from + i));
+    __asm__("" : "+r"(i));
+  }
+  for (; i < n; ++i) _mm_store_ss(to + i, _mm_load_ss(from + i));
+}
 
 }  // namespace orvik::sse2
 

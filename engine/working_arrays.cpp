@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "engine/rolling_window_max.h"
+#include "engine/sse2.h"
 
 namespace orvik {
 
@@ -15,6 +16,21 @@ namespace {
 // overlapped.
 constexpr size_t kGap[5] = {16, 32, 48, 64, 80};  // floats before each array
 constexpr uint64_t kSpacingFloats = 96;           // the gaps, and one after the last
+
+// Up to this size the storage comes from the heap's free blocks, which
+// calloc clears with the C library's memset (several times slower than
+// plain SSE2 stores in the 32-bit Windows runtime of some hosts): malloc
+// and StoreZeros instead. Larger storage is fresh pages from the system,
+// which calloc hands out already zero.
+constexpr size_t kClearedByHandBytes = 256 * 1024;
+
+// Zero-filled storage of `bytes` bytes (a multiple of 4), or null.
+void* ZeroFilled(size_t bytes) {
+  if (bytes > kClearedByHandBytes) return calloc(bytes, 1);
+  void* block = malloc(bytes);
+  if (block != nullptr) sse2::StoreZeros(static_cast<float*>(block), bytes / sizeof(float));
+  return block;
+}
 
 int32_t BlockBars(int32_t barCount, int32_t blockBars) {
   const int32_t block = blockBars < 1 ? 1 : blockBars;
@@ -40,7 +56,7 @@ bool RunStorage::Acquire(int32_t barCount, int32_t peakWindow, int32_t blockBars
   arrays_ = WorkingArrays();
   const size_t bytes = WorkingStorageBytes(barCount, peakWindow, blockBars);
   if (bytes == 0 || bytes == SIZE_MAX) return false;
-  block_ = calloc(bytes, 1);
+  block_ = ZeroFilled(bytes);
   if (block_ == nullptr) return false;
   float* next = static_cast<float*>(block_);
   const int32_t block = BlockBars(barCount, blockBars);

@@ -37,7 +37,8 @@ struct WorkingArrays {
 size_t WorkingStorageBytes(int32_t barCount, int32_t peakWindow,
                            int32_t blockBars = kRunBlockBars) noexcept;
 
-// Owns one run's storage: a single calloc'd block, freed by the destructor.
+// Owns one run's storage: a single zero-filled block, freed by the
+// destructor.
 class RunStorage {
  public:
   RunStorage() = default;

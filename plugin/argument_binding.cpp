@@ -24,31 +24,6 @@ int32_t AtLeastOne(float v) {
 // riskAmount: v when v > 0, otherwise +0.0 (NaN and -0.0 included).
 float PositiveOrZero(float v) { return v > 0.0f ? v : 0.0f; }
 
-// Sets values[0, n) to +0.0; nothing for n <= 0. Sixteen values a turn in
-// four stores, then four a store, then the last one to three one at a
-// time. Compilers turn a plain clearing loop, and these loops too, into a
-// call to the C library's memset, which under the 32-bit Windows runtime
-// fills several times more slowly than these stores; the empty asm hides
-// the index from them, so the loops stay loops.
-void ClearValues(float* values, int32_t n) {
-  const __m128 zero = _mm_setzero_ps();
-  int32_t i = 0;
-  for (; n - i >= 16; i += 16) {
-    sse2::Store(values + i, zero);
-    sse2::Store(values + i + 4, zero);
-    sse2::Store(values + i + 8, zero);
-    sse2::Store(values + i + 12, zero);
-    __asm__("" : "+r"(i));
-  }
-  for (; n - i >= 4; i += 4) {
-    sse2::Store(values + i, zero);
-    __asm__("" : "+r"(i));
-  }
-  if (n - i >= 1) _mm_store_ss(values + i, zero);
-  if (n - i >= 2) _mm_store_ss(values + i + 1, zero);
-  if (n - i >= 3) _mm_store_ss(values + i + 2, zero);
-}
-
 bool HasAllArrays(const BarSeries& s) {
   return s.open != nullptr && s.high != nullptr && s.low != nullptr && s.close != nullptr &&
          s.volume != nullptr && s.timeOfDay != nullptr && s.dayKey != nullptr;
@@ -83,7 +58,7 @@ FormulaValue PrepareResult() noexcept {
   if (result.kind != kValueArray || result.array == nullptr) return result;
   if (site.QueryBarCount == nullptr) return result;
   const int32_t n = site.QueryBarCount();
-  ClearValues(result.array, n);
+  if (n > 0) sse2::StoreZeros(result.array, static_cast<size_t>(n));
   return result;
 }
 
