@@ -86,7 +86,9 @@ BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters
 // each bar in index order and writes output[i] as the mode selects. The
 // working arrays hold the bars from begin on (arrays.volumeBaseline[k] is
 // bar begin + k's) and, when begin > 0, arrays.volumeBaseline[-1] holds bar
-// begin - 1's baseline for the look-back. Only averageVolume is not read.
+// begin - 1's baseline for the look-back. averageVolume is not read, and
+// volumePeak matters only to modes 0, 3 and 10: no other mode's value
+// depends on the orange tier.
 // With peakOfThree, volumePeak is not read either: each bar's peak is the
 // largest of its own volume and the two before it (from bar 0 near the
 // start), folded in the pass itself, which is the rolling maximum of a

@@ -15,7 +15,7 @@ namespace {
 // block to the next.
 class BlockStages {
  public:
-  BlockStages(const BarSeries& series, const EngineParameters& parameters,
+  BlockStages(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
               const WorkingArrays& arrays)
       : series_(series),
         arrays_(arrays),
@@ -23,12 +23,16 @@ class BlockStages {
         exactLimit_(ExactVolumeLimit(period_ < series.barCount ? period_ : series.barCount)),
         anchored_(parameters.anchorBaseline != 0),
         windowOfThree_(parameters.peakWindow == 3),
+        readsPeak_(mode == kTierCode || mode == kColor || mode == kOrange),
         days_(series),
         peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue) {}
 
   // Fills the working arrays for bars begin to end - 1. Returns true when
   // it left volumePeak unwritten for the pass to fold the peak itself (a
-  // window of three bars over volumes that hold no NaN).
+  // window of three bars over volumes that hold no NaN). volumePeak is
+  // left unwritten as well for a mode whose values never depend on the
+  // orange tier (the signals, and the yellow, blue and ptBlue flags): the
+  // pass computes the orange test for them too, but drops it.
   // REQUIRES: begin is the previous call's end (0 first), and
   // end - begin <= blockBars.
   bool Fill(int32_t begin, int32_t end) {
@@ -47,7 +51,7 @@ class BlockStages {
     // exact_ holds, are integers: no NaN. A folded window carries nothing
     // from block to block, so a block may leave it to the pass.
     if (windowOfThree_ && exact_) return true;
-    peaks_.Fill(begin, end, a.volumePeak, exact_);
+    if (readsPeak_) peaks_.Fill(begin, end, a.volumePeak, exact_);
     return false;
   }
 
@@ -93,6 +97,7 @@ class BlockStages {
   const double exactLimit_;
   const bool anchored_;
   const bool windowOfThree_;
+  const bool readsPeak_;
   RollingMeanState mean_;
   bool exact_ = true;  // every group of four so far was exact
   PreviousDaySteps days_;
@@ -132,7 +137,7 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters, Out
     // The baseline is the mean itself: the pass reads it in place.
     view.volumeBaseline = arrays.averageVolume;
   }
-  BlockStages stages(series, parameters, view);
+  BlockStages stages(series, parameters, mode, view);
   const int32_t n = series.barCount;
   for (int32_t begin = 0; begin < n;) {
     const int32_t left = n - begin;
