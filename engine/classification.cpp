@@ -55,7 +55,7 @@ inline float PeakOfThree(const float* volume, int32_t i) {
   return m;
 }
 
-template <OutputMode kMode, bool kPeakOfThree>
+template <OutputMode kMode, bool kPeakOfThree, bool kAnyTime>
 void Pass(const BarSeries& series, const EngineParameters& parameters, const WorkingArrays& arrays,
           int32_t begin, int32_t end, float* output) {
   const int32_t n = end - begin;
@@ -68,7 +68,8 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   const float* __restrict prevHigh = arrays.prevDayHigh;
   const float* __restrict prevLow = arrays.prevDayLow;
   float* __restrict out = output + begin;
-  const EngineParameters p = parameters;
+  EngineParameters p = parameters;
+  if constexpr (kAnyTime) p.openingOnly = 0;  // a constant: the opening-window test folds away
   int32_t k = 0;
   if (begin == 0 && n > 0) {
     // Bar 0 has no look-back; its own values stand in for bar -1's.
@@ -106,22 +107,40 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   }
 }
 
+// Whether a mode's value depends on signalsAllowed: the signal modes, and
+// no tier or ptBlue flag.
+constexpr bool ReadsSignalsAllowed(OutputMode mode) {
+  return mode == kSignal || mode == kScanSignal || mode == kBuy || mode == kSell ||
+         mode == kScanBuy || mode == kScanSell;
+}
+
+template <OutputMode kMode, bool kPeakOfThree>
+void PassFor(const BarSeries& series, const EngineParameters& p, const WorkingArrays& a,
+             int32_t begin, int32_t end, float* output) {
+  // With openingOnly off every bar may signal: a pass of its own, in which
+  // the test is a constant, for the modes that read it.
+  if constexpr (ReadsSignalsAllowed(kMode)) {
+    if (p.openingOnly == 0) return Pass<kMode, kPeakOfThree, true>(series, p, a, begin, end, output);
+  }
+  Pass<kMode, kPeakOfThree, false>(series, p, a, begin, end, output);
+}
+
 template <bool kPeakOfThree>
 void Dispatch(const BarSeries& series, const EngineParameters& p, const WorkingArrays& a,
               int32_t begin, int32_t end, OutputMode mode, float* output) {
   switch (mode) {
-    case kTierCode: return Pass<kTierCode, kPeakOfThree>(series, p, a, begin, end, output);
-    case kSignal: return Pass<kSignal, kPeakOfThree>(series, p, a, begin, end, output);
-    case kScanSignal: return Pass<kScanSignal, kPeakOfThree>(series, p, a, begin, end, output);
-    case kColor: return Pass<kColor, kPeakOfThree>(series, p, a, begin, end, output);
-    case kBuy: return Pass<kBuy, kPeakOfThree>(series, p, a, begin, end, output);
-    case kSell: return Pass<kSell, kPeakOfThree>(series, p, a, begin, end, output);
-    case kScanBuy: return Pass<kScanBuy, kPeakOfThree>(series, p, a, begin, end, output);
-    case kScanSell: return Pass<kScanSell, kPeakOfThree>(series, p, a, begin, end, output);
-    case kYellow: return Pass<kYellow, kPeakOfThree>(series, p, a, begin, end, output);
-    case kBlue: return Pass<kBlue, kPeakOfThree>(series, p, a, begin, end, output);
-    case kOrange: return Pass<kOrange, kPeakOfThree>(series, p, a, begin, end, output);
-    case kPtBlue: return Pass<kPtBlue, kPeakOfThree>(series, p, a, begin, end, output);
+    case kTierCode: return PassFor<kTierCode, kPeakOfThree>(series, p, a, begin, end, output);
+    case kSignal: return PassFor<kSignal, kPeakOfThree>(series, p, a, begin, end, output);
+    case kScanSignal: return PassFor<kScanSignal, kPeakOfThree>(series, p, a, begin, end, output);
+    case kColor: return PassFor<kColor, kPeakOfThree>(series, p, a, begin, end, output);
+    case kBuy: return PassFor<kBuy, kPeakOfThree>(series, p, a, begin, end, output);
+    case kSell: return PassFor<kSell, kPeakOfThree>(series, p, a, begin, end, output);
+    case kScanBuy: return PassFor<kScanBuy, kPeakOfThree>(series, p, a, begin, end, output);
+    case kScanSell: return PassFor<kScanSell, kPeakOfThree>(series, p, a, begin, end, output);
+    case kYellow: return PassFor<kYellow, kPeakOfThree>(series, p, a, begin, end, output);
+    case kBlue: return PassFor<kBlue, kPeakOfThree>(series, p, a, begin, end, output);
+    case kOrange: return PassFor<kOrange, kPeakOfThree>(series, p, a, begin, end, output);
+    case kPtBlue: return PassFor<kPtBlue, kPeakOfThree>(series, p, a, begin, end, output);
     default: return;
   }
 }
