@@ -68,23 +68,21 @@ class BlockStages {
     float* __restrict prevLow = arrays_.prevDayLow;
     if (exact_) {
       // The day range of each group of four goes beside the group's mean.
-      PreviousDaySteps groupDays = days_;
-      mean_ =
-          ExactRollingMeanGroups(s.volume, period_, exactLimit_, mean_, end, mean, [&](int32_t i) {
-            StepFourPreviousDays(groupDays, i, prevHigh + (i - begin), prevLow + (i - begin));
-          });
-      days_ = groupDays;
+      PreviousDayGroups groups(&days_, begin);
+      mean_ = ExactRollingMeanGroups(
+          s.volume, period_, exactLimit_, mean_, end, mean,
+          [&](int32_t i) { groups.Step(i, prevHigh + (i - begin), prevLow + (i - begin)); });
+      groups.Finish(mean_.next);
       exact_ = mean_.next == end;
     }
     if (mean_.next == end) return;
-    // A local copy of its own keeps the day's range in registers (see
-    // StepPreviousDays).
+    // A local copy of its own keeps the day's range in registers: stores
+    // through the output pointers could otherwise alias the state's floats.
     PreviousDaySteps days = days_;
-    days.Settle();
     mean_ = ForEachRollingMean(s.volume, end, period_, mean_, [&](int32_t i, float m) {
       const int32_t k = i - begin;
       mean[k] = m;
-      days.NextSettled(i);
+      days.Next(i);
       prevHigh[k] = days.high();
       prevLow[k] = days.low();
     });

@@ -2,6 +2,35 @@
 
 namespace orvik {
 
+void PreviousDaySteps::Fold(__m128 lanesHigh, __m128 lanesLow, int32_t from, int32_t end) {
+  __m128 h = _mm_max_ps(lanesHigh, sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesHigh));
+  h = _mm_max_ps(h, _mm_movehl_ps(h, h));
+  __m128 l = _mm_min_ps(lanesLow, sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesLow));
+  l = _mm_min_ps(l, _mm_movehl_ps(l, l));
+  const float high = _mm_cvtss_f32(h);
+  const float low = _mm_cvtss_f32(l);
+  if (high == 0.0f || low == 0.0f) {
+    for (int32_t j = from; j < end; ++j) {
+      dayHigh_ = high_[j] > dayHigh_ ? high_[j] : dayHigh_;
+      dayLow_ = low_[j] < dayLow_ ? low_[j] : dayLow_;
+    }
+  } else {
+    // Lanes that held no bar (-inf, +inf) change nothing.
+    dayHigh_ = high > dayHigh_ ? high : dayHigh_;
+    dayLow_ = low < dayLow_ ? low : dayLow_;
+  }
+}
+
+void PreviousDaySteps::FoldAndStepFour(__m128 lanesHigh, __m128 lanesLow, int32_t from, int32_t i,
+                                       float* prevHigh, float* prevLow) {
+  Fold(lanesHigh, lanesLow, from, i);
+  for (int32_t j = 0; j < 4; ++j) {
+    Next(i + j);
+    prevHigh[j] = high();
+    prevLow[j] = low();
+  }
+}
+
 void PreviousDayRange(const BarSeries& series, float* prevHigh, float* prevLow) noexcept {
   const int32_t n = series.barCount;
   if (prevHigh == nullptr || prevLow == nullptr || n < 1) return;

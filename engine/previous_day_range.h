@@ -25,6 +25,7 @@ void PreviousDayRange(const BarSeries& series, float* prevHigh, float* prevLow) 
 // beside it: Next(i) is called for i = 0, 1, 2, ... in order and leaves bar
 // i's levels in high() and low(). The carried range is known when a day
 // begins, so each bar's levels are ready as it is scanned.
+// PreviousDayGroups steps the same state four bars at a time.
 class PreviousDaySteps {
  public:
   // Bar 0 begins a day: the state before it has a key unlike bar 0's (in
@@ -34,22 +35,17 @@ class PreviousDaySteps {
         low_(series.low),
         dayKey_(series.dayKey),
         key_(RoundHalfAway(series.dayKey[0]) ^ 1),
-        keyBits_(~FloatBits(series.dayKey[0])) {}
+        keyBits_(~FloatBits(series.dayKey[0])),
+        keyBitsLanes_(_mm_set1_epi32(static_cast<int32_t>(keyBits_))) {}
 
   void Next(int32_t i) {
-    Settle();
-    NextSettled(i);
-  }
-
-  // Next for a state in which no bars wait (after Settle, or after Next):
-  // for loops that step one bar at a time throughout.
-  void NextSettled(int32_t i) {
     // Bars of one day mostly repeat their key's bits, which round alike:
     // only a bar whose bits change is rounded and compared.
     const uint32_t bits = FloatBits(dayKey_[i]);
     bool newDay = false;
     if (bits != keyBits_) {
       keyBits_ = bits;
+      keyBitsLanes_ = _mm_set1_epi32(static_cast<int32_t>(bits));
       const int32_t key = RoundHalfAway(dayKey_[i]);
       newDay = key != key_;
       key_ = key;
@@ -57,8 +53,8 @@ class PreviousDaySteps {
     const float h = high_[i];
     const float l = low_[i];
     if (newDay) {
-      carriedHigh_ = dayHigh_;
-      carriedLow_ = dayLow_;
+      carriedHigh_ = _mm_set1_ps(dayHigh_);
+      carriedLow_ = _mm_set1_ps(dayLow_);
       dayHigh_ = h;
       dayLow_ = l;
     } else {
@@ -67,108 +63,122 @@ class PreviousDaySteps {
     }
   }
 
-  // Bars i to i + 3 at once, when their keys repeat the bits of the last
-  // bar's key, so that no day begins among them: leaves the state as
-  // Next(i) to Next(i + 3) would and returns true. Otherwise changes
-  // nothing and returns false. REQUIRES: the bars up to i - 1 were stepped.
-  bool NextFourOfOneDay(int32_t i) {
-    const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dayKey_ + i));
-    const __m128i same = _mm_cmpeq_epi32(keys, _mm_set1_epi32(static_cast<int32_t>(keyBits_)));
-    if (_mm_movemask_epi8(same) != 0xFFFF) return false;
-    // The bars wait, lane by lane, in a running maximum and minimum that
-    // Settle folds into the day's range: maxps(x, lane) is x > lane ? x :
-    // lane, so within a lane the first of equal values stays and a NaN is
-    // passed over, as in Next.
-    lanesHigh_ = _mm_max_ps(sse2::Load(high_ + i), lanesHigh_);
-    lanesLow_ = _mm_min_ps(sse2::Load(low_ + i), lanesLow_);
-    if (waitingEnd_ == waitingFrom_) waitingFrom_ = i;
-    waitingEnd_ = i + 4;
-    return true;
-  }
-
-  float high() const { return carriedHigh_; }
-  float low() const { return carriedLow_; }
-
-  // Folds the bars that NextFourOfOneDay left waiting into the day's range. Across lanes the
-  // largest value is one value whatever lane holds it, except for +0 and -0, where the first in bar
-  // order must win: then the waiting bars are folded one by one instead. The lanes never hold NaN
-  // (-inf and +inf start them).
-  void Settle() {
-    if (waitingEnd_ == waitingFrom_) return;
-    __m128 h = _mm_max_ps(lanesHigh_, sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesHigh_));
-    h = _mm_max_ps(h, _mm_movehl_ps(h, h));
-    __m128 l = _mm_min_ps(lanesLow_, sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesLow_));
-    l = _mm_min_ps(l, _mm_movehl_ps(l, l));
-    const float high = _mm_cvtss_f32(h);
-    const float low = _mm_cvtss_f32(l);
-    if (high == 0.0f || low == 0.0f) {
-      for (int32_t j = waitingFrom_; j < waitingEnd_; ++j) {
-        dayHigh_ = high_[j] > dayHigh_ ? high_[j] : dayHigh_;
-        dayLow_ = low_[j] < dayLow_ ? low_[j] : dayLow_;
-      }
-    } else {
-      dayHigh_ = high > dayHigh_ ? high : dayHigh_;
-      dayLow_ = low < dayLow_ ? low : dayLow_;
-    }
-    lanesHigh_ = _mm_set1_ps(-__builtin_inff());
-    lanesLow_ = _mm_set1_ps(__builtin_inff());
-    waitingFrom_ = waitingEnd_;
-  }
+  float high() const { return _mm_cvtss_f32(carriedHigh_); }
+  float low() const { return _mm_cvtss_f32(carriedLow_); }
 
  private:
+  friend class PreviousDayGroups;
+
+  // Folds into the day's range the bars from to end - 1, which wait in
+  // lanesHigh and lanesLow (see PreviousDayGroups). Across lanes the largest
+  // value is one value whatever lane holds it, except for +0 and -0, where
+  // the first in bar order must win: then the bars are folded one by one
+  // instead. The lanes never hold NaN (-inf and +inf start them).
+  void Fold(__m128 lanesHigh, __m128 lanesLow, int32_t from, int32_t end);
+
+  // Fold, then Next for bars i to i + 3, writing their levels to
+  // prevHigh[0..3] and prevLow[0..3]. Out of line: a day begins in one
+  // group of a day's hundreds of bars.
+  void FoldAndStepFour(__m128 lanesHigh, __m128 lanesLow, int32_t from, int32_t i, float* prevHigh,
+                       float* prevLow);
+
   const float* high_;
   const float* low_;
   const float* dayKey_;
-  float carriedHigh_ = NoPreviousDay;  // the range of the day before
-  float carriedLow_ = NoPreviousDay;
+  // The range of the day before, in every lane.
+  __m128 carriedHigh_ = _mm_set1_ps(NoPreviousDay);
+  __m128 carriedLow_ = _mm_set1_ps(NoPreviousDay);
   float dayHigh_ = NoPreviousDay;  // the range of the current day so far
   float dayLow_ = NoPreviousDay;
-  int32_t key_;       // the current day's rounded key
-  uint32_t keyBits_;  // the bits of the last bar's key
-  // Bars waitingFrom_ to waitingEnd_ - 1 of the current day, stepped four
-  // at a time and not yet in dayHigh_ and dayLow_.
-  __m128 lanesHigh_ = _mm_set1_ps(-__builtin_inff());
-  __m128 lanesLow_ = _mm_set1_ps(__builtin_inff());
-  int32_t waitingFrom_ = 0;
-  int32_t waitingEnd_ = 0;
+  int32_t key_;           // the current day's rounded key
+  uint32_t keyBits_;      // the bits of the last bar's key
+  __m128i keyBitsLanes_;  // keyBits_ in every lane
 };
 
-// Steps days over bars i to i + 3 and writes their levels to prevHigh[0..3]
-// and prevLow[0..3]. REQUIRES: days has stepped the bars before i; i + 4 <=
-// barCount.
-inline void StepFourPreviousDays(PreviousDaySteps& days, int32_t i, float* prevHigh,
-                                 float* prevLow) {
-  if (days.NextFourOfOneDay(i)) {
-    sse2::Store(prevHigh, _mm_set1_ps(days.high()));
-    sse2::Store(prevLow, _mm_set1_ps(days.low()));
-    return;
+// Steps a PreviousDaySteps over the groups of four bars i, i + 4, i + 8, ...
+// (any i to begin with, then each group the one after the last), writing
+// their levels. A group whose keys repeat the bits of the last bar's key
+// lies within one day: its bars wait, lane by lane, in a running maximum
+// and minimum held here, and its levels are the carried ones. maxps(x,
+// lane) is x > lane ? x : lane, so within a lane the first of equal values
+// stays and a NaN is passed over, as in Next. Any other group, and Finish,
+// fold the waiting bars into the day's range.
+// Kept as a local of the loop that steps it, with copies of what a group
+// of one day reads (the arrays, the key's bits, the carried levels), the
+// lanes stay in registers and a group of one day writes nothing but them
+// and its levels; the rest of the state is changed out of line, where a
+// day begins. In 32-bit code there are too few registers for the whole
+// state, and the lanes and the loop's own sums are what must stay.
+// REQUIRES: *days outlives this; no other stepping of *days until Finish.
+class PreviousDayGroups {
+ public:
+  // next: the first bar that *days has not stepped.
+  PreviousDayGroups(PreviousDaySteps* days, int32_t next)
+      : days_(days), high_(days->high_), low_(days->low_), dayKey_(days->dayKey_) {
+    Reset(next);
   }
-  for (int32_t j = 0; j < 4; ++j) {
-    days.Next(i + j);
-    prevHigh[j] = days.high();
-    prevLow[j] = days.low();
+
+  // Steps bars i to i + 3 and writes their levels to prevHigh[0..3] and
+  // prevLow[0..3]. REQUIRES: i is the next bar; i + 4 <= barCount.
+  void Step(int32_t i, float* prevHigh, float* prevLow) {
+    const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dayKey_ + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(keys, keyBitsLanes_)) == 0xFFFF) {
+      lanesHigh_ = _mm_max_ps(sse2::Load(high_ + i), lanesHigh_);
+      lanesLow_ = _mm_min_ps(sse2::Load(low_ + i), lanesLow_);
+      sse2::Store(prevHigh, carriedHigh_);
+      sse2::Store(prevLow, carriedLow_);
+      return;
+    }
+    days_->FoldAndStepFour(lanesHigh_, lanesLow_, waitingFrom_, i, prevHigh, prevLow);
+    Reset(i + 4);
   }
-}
+
+  // Folds the waiting bars into the state, which Next may step on from
+  // bar next. REQUIRES: next is the next bar.
+  void Finish(int32_t next) {
+    days_->Fold(lanesHigh_, lanesLow_, waitingFrom_, next);
+    Reset(next);
+  }
+
+ private:
+  // Takes what a group of one day reads from the state, and empties the
+  // lanes.
+  void Reset(int32_t next) {
+    keyBitsLanes_ = days_->keyBitsLanes_;
+    carriedHigh_ = days_->carriedHigh_;
+    carriedLow_ = days_->carriedLow_;
+    lanesHigh_ = _mm_set1_ps(-__builtin_inff());
+    lanesLow_ = _mm_set1_ps(__builtin_inff());
+    waitingFrom_ = next;
+  }
+
+  PreviousDaySteps* days_;
+  const float* high_;
+  const float* low_;
+  const float* dayKey_;
+  __m128i keyBitsLanes_;
+  __m128 carriedHigh_;
+  __m128 carriedLow_;
+  __m128 lanesHigh_;
+  __m128 lanesLow_;
+  int32_t waitingFrom_;  // the first waiting bar; the waiting bars end at the next bar
+};
 
 // Steps days over bars begin to end - 1 and writes bar begin + k's levels
-// to prevHigh[k] and prevLow[k], four bars at a time where no day begins.
+// to prevHigh[k] and prevLow[k], four bars at a time.
 // REQUIRES: days has stepped the bars before begin; end <= barCount; the
 // outputs hold end - begin values.
-inline void StepPreviousDays(PreviousDaySteps& state, int32_t begin, int32_t end, float* prevHigh,
+inline void StepPreviousDays(PreviousDaySteps& days, int32_t begin, int32_t end, float* prevHigh,
                              float* prevLow) {
-  // A local copy, so that the ranges stay in registers: stores through the
-  // output pointers could otherwise alias the state's floats.
-  PreviousDaySteps days = state;
+  PreviousDayGroups groups(&days, begin);
   int32_t i = begin;
-  for (; i + 4 <= end; i += 4) {
-    StepFourPreviousDays(days, i, prevHigh + (i - begin), prevLow + (i - begin));
-  }
+  for (; i + 4 <= end; i += 4) groups.Step(i, prevHigh + (i - begin), prevLow + (i - begin));
+  groups.Finish(i);
   for (; i < end; ++i) {
     days.Next(i);
     prevHigh[i - begin] = days.high();
     prevLow[i - begin] = days.low();
   }
-  state = days;
 }
 
 }  // namespace orvik

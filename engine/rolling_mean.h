@@ -136,33 +136,49 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
   __m128d carry = _mm_set1_pd(from.sum);
   const int32_t first = from.next;
   int32_t i = first;
-  for (; i <= end - kGroup; i += kGroup) {
+  // The three stretches of the window, each a loop of its own, so that the
+  // loop of full windows, where nearly every bar lies, carries nothing of
+  // the others.
+  bool exact = true;
+  // Before the window fills: nothing leaves, the count grows by one.
+  for (; i <= end - kGroup && i <= period - kGroup; i += kGroup) {
     const __m128 x = sse2::Load(volume + i);
-    if (!GroupIsExact(x, exactLimit)) break;
+    exact = GroupIsExact(x, exactLimit);
+    if (!exact) break;
     perGroup(i);
-    float* groupOut = out + (i - first);
-    if (i <= period - kGroup) {
-      // Before the window fills: nothing leaves, the count grows by one.
-      const __m128d count01 = _mm_set_pd(i + 2.0, i + 1.0);
-      const __m128d count23 = _mm_set_pd(i + 4.0, i + 3.0);
-      sse2::Store(groupOut, MeanGroup(LowToDouble(x), HighToDouble(x), count01, count23, &carry));
-    } else if (i < period) {
-      // The group in which the window fills, bar by bar.
+    const __m128d count01 = _mm_set_pd(i + 2.0, i + 1.0);
+    const __m128d count23 = _mm_set_pd(i + 4.0, i + 3.0);
+    sse2::Store(out + (i - first),
+                MeanGroup(LowToDouble(x), HighToDouble(x), count01, count23, &carry));
+  }
+  // The group in which the window fills, bar by bar.
+  if (exact && i < period && i <= end - kGroup) {
+    exact = GroupIsExact(sse2::Load(volume + i), exactLimit);
+    if (exact) {
+      perGroup(i);
       RollingMeanState state;
       state.next = i;
       state.sum = _mm_cvtsd_f64(carry);
       state.bars = static_cast<double>(i);
+      float* groupOut = out + (i - first);
       const RollingMeanState after =
           ForEachRollingMean(volume, i + kGroup, period, state,
                              [groupOut, i](int32_t j, float mean) { groupOut[j - i] = mean; });
       carry = _mm_set1_pd(after.sum);
-    } else {
-      // Full windows: each bar's volume comes in and the one P bars back
-      // leaves.
+      i += kGroup;
+    }
+  }
+  // Full windows: each bar's volume comes in and the one P bars back
+  // leaves.
+  if (exact) {
+    for (; i <= end - kGroup; i += kGroup) {
+      const __m128 x = sse2::Load(volume + i);
+      if (!GroupIsExact(x, exactLimit)) break;
+      perGroup(i);
       const __m128 old = sse2::Load(volume + (i - period));
-      sse2::Store(groupOut, MeanGroup(_mm_sub_pd(LowToDouble(x), LowToDouble(old)),
-                                      _mm_sub_pd(HighToDouble(x), HighToDouble(old)), periodBars,
-                                      periodBars, &carry));
+      sse2::Store(out + (i - first), MeanGroup(_mm_sub_pd(LowToDouble(x), LowToDouble(old)),
+                                               _mm_sub_pd(HighToDouble(x), HighToDouble(old)),
+                                               periodBars, periodBars, &carry));
     }
   }
   RollingMeanState state;

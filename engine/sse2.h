@@ -12,6 +12,7 @@
 
 #include <emmintrin.h>
 #include <stddef.h>
+#include <stdint.h>
 
 namespace orvik::sse2 {
 
@@ -36,15 +37,24 @@ inline __m128d HighToDouble(__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x))
 inline __m128 Load(const float* p) { return _mm_loadu_ps(p); }
 inline void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
 
-// Sets values[0, n) to +0.0; nothing for n == 0. Sixteen values a turn in
-// four stores, then four a store, then the last one to three one at a
-// time. Compilers turn a plain clearing loop, and these loops too, into a
-// call to the C library's memset, which in the 32-bit Windows runtime of
-// some hosts fills several times more slowly than these stores; the empty
-// asm hides the index from them, so the loops stay loops.
+// Sets values[0, n) to +0.0; nothing for n == 0. Up to three values one
+// at a time to the first 16-byte boundary, sixteen values a turn in four
+// stores, then four a store, then the last one to three one at a time. Compilers turn a plain
+// clearing loop, and these loops too, into a call to the C library's memset, which in the 32-bit
+// Windows runtime of some hosts fills several times more slowly than these stores; the empty asm
+// hides the index from them, so the loops stay loops.
 inline void StoreZeros(float* values, size_t n) {
   const __m128 zero = _mm_setzero_ps();
   size_t i = 0;
+  // Up to three values one at a time first, so that the stores of four
+  // values are 16-byte aligned: arrays that a 32-bit Windows host hands
+  // out are often 8-byte aligned only, and there every fourth unaligned
+  // store of a run would cross a cache line and cost two.
+  const size_t head = (0u - reinterpret_cast<uintptr_t>(values)) / sizeof(float) % 4;
+  for (; i < head && i < n; ++i) {
+    _mm_store_ss(values + i, zero);
+    __asm__("" : "+r"(i));
+  }
   for (; n - i >= 16; i += 16) {
     Store(values + i, zero);
     Store(values + i + 4, zero);

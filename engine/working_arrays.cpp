@@ -24,6 +24,11 @@ constexpr uint64_t kSpacingFloats = 96;           // the gaps, and one after the
 // which calloc hands out already zero.
 constexpr size_t kClearedByHandBytes = 256 * 1024;
 
+// The working arrays' first byte lies on a multiple of kCacheLineBytes; the
+// block is asked for with room for that.
+constexpr size_t kCacheLineBytes = 64;
+constexpr size_t kAlignmentSlackBytes = kCacheLineBytes - sizeof(float);
+
 // Zero-filled storage of `bytes` bytes (a multiple of 4), or null.
 void* ZeroFilled(size_t bytes) {
   if (bytes > kClearedByHandBytes) return calloc(bytes, 1);
@@ -56,9 +61,14 @@ bool RunStorage::Acquire(int32_t barCount, int32_t peakWindow, int32_t blockBars
   arrays_ = WorkingArrays();
   const size_t bytes = WorkingStorageBytes(barCount, peakWindow, blockBars);
   if (bytes == 0 || bytes == SIZE_MAX) return false;
-  block_ = ZeroFilled(bytes);
+  // The arrays begin on a cache line: the heap of a 32-bit Windows host
+  // hands out blocks that are 8-byte aligned only, and there every fourth
+  // four-value load and store of the working arrays would cross a line.
+  if (bytes > SIZE_MAX - kAlignmentSlackBytes) return false;
+  block_ = ZeroFilled(bytes + kAlignmentSlackBytes);
   if (block_ == nullptr) return false;
-  float* next = static_cast<float*>(block_);
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block_);
+  float* next = static_cast<float*>(block_) + (0u - start) % kCacheLineBytes / sizeof(float);
   const int32_t block = BlockBars(barCount, blockBars);
   const size_t b = static_cast<size_t>(block);
   arrays_.averageVolume = next + kGap[0];  // element -1 is next[kGap[0] - 1]

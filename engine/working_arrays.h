@@ -47,7 +47,9 @@ class RunStorage {
   RunStorage& operator=(const RunStorage&) = delete;
 
   // Obtains zero-filled storage for a run over barCount bars (at least 1)
-  // and returns true. When memory cannot be had: returns false and holds
+  // and returns true: one block of WorkingStorageBytes and 60 bytes more,
+  // so that the first array begins on a 64-byte boundary whatever the
+  // heap's alignment. When memory cannot be had: returns false and holds
   // nothing.
   bool Acquire(int32_t barCount, int32_t peakWindow, int32_t blockBars = kRunBlockBars) noexcept;
   const WorkingArrays& arrays() const { return arrays_; }
