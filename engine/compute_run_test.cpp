@@ -148,7 +148,7 @@ TEST(WorkingStorageBytes, IsBoundedWhateverTheBarCount) {
     int32_t bars, window, block;
     uint64_t want;
   };
-  const uint64_t spacing = 384;  // the arrays' spacing
+  const uint64_t spacing = 384 + 60;  // the arrays' spacing, and room to align them
   const uint64_t arrays = 5 * uint64_t{kBlock} * 4 + spacing;
   const Case kCases[] = {
       {"one bar", 1, 3, kBlock, 5 * 4 + spacing + 4},

@@ -48,7 +48,8 @@ size_t WorkingStorageBytes(int32_t barCount, int32_t peakWindow, int32_t blockBa
   if (barCount < 1) return 0;
   const uint64_t block = static_cast<uint64_t>(BlockBars(barCount, blockBars));
   const uint64_t slots = static_cast<uint64_t>(RollingWindowMaxQueueSlots(barCount, peakWindow));
-  const uint64_t bytes = (block * 5u + kSpacingFloats) * sizeof(float) + slots * sizeof(int32_t);
+  const uint64_t bytes = (block * 5u + kSpacingFloats) * sizeof(float) + slots * sizeof(int32_t) +
+                         kAlignmentSlackBytes;
   if (bytes > static_cast<uint64_t>(SIZE_MAX)) return SIZE_MAX;
   return static_cast<size_t>(bytes);
 }
@@ -61,12 +62,12 @@ bool RunStorage::Acquire(int32_t barCount, int32_t peakWindow, int32_t blockBars
   arrays_ = WorkingArrays();
   const size_t bytes = WorkingStorageBytes(barCount, peakWindow, blockBars);
   if (bytes == 0 || bytes == SIZE_MAX) return false;
+  block_ = ZeroFilled(bytes);
+  if (block_ == nullptr) return false;
   // The arrays begin on a cache line: the heap of a 32-bit Windows host
   // hands out blocks that are 8-byte aligned only, and there every fourth
   // four-value load and store of the working arrays would cross a line.
-  if (bytes > SIZE_MAX - kAlignmentSlackBytes) return false;
-  block_ = ZeroFilled(bytes + kAlignmentSlackBytes);
-  if (block_ == nullptr) return false;
+  // The size has room for that.
   const uintptr_t start = reinterpret_cast<uintptr_t>(block_);
   float* next = static_cast<float*>(block_) + (0u - start) % kCacheLineBytes / sizeof(float);
   const int32_t block = BlockBars(barCount, blockBars);

@@ -29,11 +29,11 @@ struct WorkingArrays {
 
 // Bytes of storage a run over barCount bars with this peakWindow needs, in
 // blocks of blockBars (1 when below 1): 4 * (5 * min(barCount, blockBars))
-// for the arrays, 384 for their spacing, and 4 per slot of the rolling
-// maximum, min(W, barCount) slots. With the default blocks and window that
-// is at most 41,356 bytes whatever barCount. 0 when barCount
-// is below 1, and SIZE_MAX when the size does not fit size_t (a 32-bit
-// build).
+// for the arrays, 384 for their spacing, 4 per slot of the rolling
+// maximum, min(W, barCount) slots, and 60 to start the arrays on a 64-byte
+// boundary. With the default blocks and window that is at most 41,416
+// bytes whatever barCount. 0 when barCount is below 1, and SIZE_MAX when
+// the size does not fit size_t (a 32-bit build).
 size_t WorkingStorageBytes(int32_t barCount, int32_t peakWindow,
                            int32_t blockBars = kRunBlockBars) noexcept;
 
@@ -47,10 +47,9 @@ class RunStorage {
   RunStorage& operator=(const RunStorage&) = delete;
 
   // Obtains zero-filled storage for a run over barCount bars (at least 1)
-  // and returns true: one block of WorkingStorageBytes and 60 bytes more,
-  // so that the first array begins on a 64-byte boundary whatever the
-  // heap's alignment. When memory cannot be had: returns false and holds
-  // nothing.
+  // and returns true: one block of WorkingStorageBytes, the first array on
+  // a 64-byte boundary whatever the heap's alignment. When memory cannot be
+  // had: returns false and holds nothing.
   bool Acquire(int32_t barCount, int32_t peakWindow, int32_t blockBars = kRunBlockBars) noexcept;
   const WorkingArrays& arrays() const { return arrays_; }
 
