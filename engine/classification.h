@@ -82,13 +82,19 @@ ORVIK_ALWAYS_INLINE BarFlags ClassifyKernel(const EngineParameters& p, const Bar
 BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters,
                      const WorkingArrays& arrays, int32_t i) noexcept;
 
+// Whether a mode's value depends on the orange tier, and so on volumePeak:
+// the tier codes, the colour numbers and the orange flag (modes 0, 3 and
+// 10). The signals and the yellow, blue and ptBlue flags do not.
+constexpr bool ModeReadsOrange(OutputMode mode) {
+  return mode == kTierCode || mode == kColor || mode == kOrange;
+}
+
 // The per-bar pass for modes 0 to 11 over bars begin to end - 1: classifies
 // each bar in index order and writes output[i] as the mode selects. The
 // working arrays hold the bars from begin on (arrays.volumeBaseline[k] is
 // bar begin + k's) and, when begin > 0, arrays.volumeBaseline[-1] holds bar
 // begin - 1's baseline for the look-back. averageVolume is not read, and
-// volumePeak matters only to modes 0, 3 and 10: no other mode's value
-// depends on the orange tier.
+// volumePeak matters only to the modes that ModeReadsOrange names.
 // With peakOfThree, volumePeak is not read either: each bar's peak is the
 // largest of its own volume and the two before it (from bar 0 near the
 // start), folded in the pass itself, which is the rolling maximum of a

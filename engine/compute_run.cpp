@@ -23,7 +23,7 @@ class BlockStages {
         exactLimit_(ExactVolumeLimit(period_ < series.barCount ? period_ : series.barCount)),
         anchored_(parameters.anchorBaseline != 0),
         windowOfThree_(parameters.peakWindow == 3),
-        readsPeak_(mode == kTierCode || mode == kColor || mode == kOrange),
+        readsPeak_(ModeReadsOrange(mode)),
         days_(series),
         peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue) {}
 
