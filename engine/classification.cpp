@@ -55,7 +55,7 @@ inline float PeakOfThree(const float* volume, int32_t i) {
   return m;
 }
 
-template <OutputMode kMode, bool kPeakOfThree, bool kAnyTime>
+template <OutputMode kMode, PeakSource kPeak, bool kAnyTime>
 void Pass(const BarSeries& series, const EngineParameters& parameters, const WorkingArrays& arrays,
           int32_t begin, int32_t end, float* output) {
   const int32_t n = end - begin;
@@ -73,13 +73,13 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   int32_t k = 0;
   if (begin == 0 && n > 0) {
     // Bar 0 has no look-back; its own values stand in for bar -1's.
-    const float peak0 = kPeakOfThree ? volume[0] : peak[0];
+    const float peak0 = kPeak == PeakSource::kArray ? peak[0] : volume[0];
     out[0] = ModeValue<kMode>(
         ClassifyKernel(p, BarInputs{open[0], close[0], volume[0], timeOfDay[0], baseline[0], peak0,
                                     prevHigh[0], prevLow[0], false, volume[0], baseline[0]}));
     k = 1;
   }
-  if constexpr (kPeakOfThree) {
+  if constexpr (kPeak == PeakSource::kOfThree) {
     // Bar 1's window starts at bar 0; from bar 2 on it holds three bars.
     if (begin == 0 && k < n) {
       out[1] = ModeValue<kMode>(
@@ -101,8 +101,9 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   // Bar i - 1's threshold test is recomputed rather than carried, so that
   // nothing passes from one iteration to the next.
   for (; k < n; ++k) {
+    const float peakK = kPeak == PeakSource::kArray ? peak[k] : volume[k];
     out[k] = ModeValue<kMode>(ClassifyKernel(
-        p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k], peak[k], prevHigh[k],
+        p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k], peakK, prevHigh[k],
                      prevLow[k], true, volume[k - 1], baseline[k - 1]}));
   }
 }
@@ -114,33 +115,52 @@ constexpr bool ReadsSignalsAllowed(OutputMode mode) {
          mode == kScanBuy || mode == kScanSell;
 }
 
-template <OutputMode kMode, bool kPeakOfThree>
-void PassFor(const BarSeries& series, const EngineParameters& p, const WorkingArrays& a,
-             int32_t begin, int32_t end, float* output) {
+template <OutputMode kMode, PeakSource kPeak>
+void PassAt(const BarSeries& series, const EngineParameters& p, const WorkingArrays& a,
+            int32_t begin, int32_t end, float* output) {
   // With openingOnly off every bar may signal: a pass of its own, in which
   // the test is a constant, for the modes that read it.
   if constexpr (ReadsSignalsAllowed(kMode)) {
-    if (p.openingOnly == 0) return Pass<kMode, kPeakOfThree, true>(series, p, a, begin, end, output);
+    if (p.openingOnly == 0) return Pass<kMode, kPeak, true>(series, p, a, begin, end, output);
   }
-  Pass<kMode, kPeakOfThree, false>(series, p, a, begin, end, output);
+  Pass<kMode, kPeak, false>(series, p, a, begin, end, output);
 }
 
-template <bool kPeakOfThree>
+template <OutputMode kMode>
+void PassFor(const BarSeries& series, const EngineParameters& p, const WorkingArrays& a,
+             int32_t begin, int32_t end, PeakSource peak, float* output) {
+  // A mode whose values never depend on the orange tier computes the test
+  // and drops it, whatever the peak: one pass serves every source.
+  if constexpr (!ModeReadsOrange(kMode)) {
+    (void)peak;
+    return PassAt<kMode, PeakSource::kOwnVolume>(series, p, a, begin, end, output);
+  } else {
+    switch (peak) {
+      case PeakSource::kArray:
+        return PassAt<kMode, PeakSource::kArray>(series, p, a, begin, end, output);
+      case PeakSource::kOfThree:
+        return PassAt<kMode, PeakSource::kOfThree>(series, p, a, begin, end, output);
+      case PeakSource::kOwnVolume:
+        return PassAt<kMode, PeakSource::kOwnVolume>(series, p, a, begin, end, output);
+    }
+  }
+}
+
 void Dispatch(const BarSeries& series, const EngineParameters& p, const WorkingArrays& a,
-              int32_t begin, int32_t end, OutputMode mode, float* output) {
+              int32_t begin, int32_t end, OutputMode mode, PeakSource peak, float* output) {
   switch (mode) {
-    case kTierCode: return PassFor<kTierCode, kPeakOfThree>(series, p, a, begin, end, output);
-    case kSignal: return PassFor<kSignal, kPeakOfThree>(series, p, a, begin, end, output);
-    case kScanSignal: return PassFor<kScanSignal, kPeakOfThree>(series, p, a, begin, end, output);
-    case kColor: return PassFor<kColor, kPeakOfThree>(series, p, a, begin, end, output);
-    case kBuy: return PassFor<kBuy, kPeakOfThree>(series, p, a, begin, end, output);
-    case kSell: return PassFor<kSell, kPeakOfThree>(series, p, a, begin, end, output);
-    case kScanBuy: return PassFor<kScanBuy, kPeakOfThree>(series, p, a, begin, end, output);
-    case kScanSell: return PassFor<kScanSell, kPeakOfThree>(series, p, a, begin, end, output);
-    case kYellow: return PassFor<kYellow, kPeakOfThree>(series, p, a, begin, end, output);
-    case kBlue: return PassFor<kBlue, kPeakOfThree>(series, p, a, begin, end, output);
-    case kOrange: return PassFor<kOrange, kPeakOfThree>(series, p, a, begin, end, output);
-    case kPtBlue: return PassFor<kPtBlue, kPeakOfThree>(series, p, a, begin, end, output);
+    case kTierCode: return PassFor<kTierCode>(series, p, a, begin, end, peak, output);
+    case kSignal: return PassFor<kSignal>(series, p, a, begin, end, peak, output);
+    case kScanSignal: return PassFor<kScanSignal>(series, p, a, begin, end, peak, output);
+    case kColor: return PassFor<kColor>(series, p, a, begin, end, peak, output);
+    case kBuy: return PassFor<kBuy>(series, p, a, begin, end, peak, output);
+    case kSell: return PassFor<kSell>(series, p, a, begin, end, peak, output);
+    case kScanBuy: return PassFor<kScanBuy>(series, p, a, begin, end, peak, output);
+    case kScanSell: return PassFor<kScanSell>(series, p, a, begin, end, peak, output);
+    case kYellow: return PassFor<kYellow>(series, p, a, begin, end, peak, output);
+    case kBlue: return PassFor<kBlue>(series, p, a, begin, end, peak, output);
+    case kOrange: return PassFor<kOrange>(series, p, a, begin, end, peak, output);
+    case kPtBlue: return PassFor<kPtBlue>(series, p, a, begin, end, peak, output);
     default: return;
   }
 }
@@ -159,12 +179,8 @@ BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters
 
 void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,
                             const WorkingArrays& arrays, int32_t begin, int32_t end,
-                            OutputMode mode, float* output, bool peakOfThree) noexcept {
-  if (peakOfThree) {
-    Dispatch<true>(series, parameters, arrays, begin, end, mode, output);
-  } else {
-    Dispatch<false>(series, parameters, arrays, begin, end, mode, output);
-  }
+                            OutputMode mode, float* output, PeakSource peak) noexcept {
+  Dispatch(series, parameters, arrays, begin, end, mode, peak, output);
 }
 
 }  // namespace orvik

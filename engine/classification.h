@@ -89,22 +89,34 @@ constexpr bool ModeReadsOrange(OutputMode mode) {
   return mode == kTierCode || mode == kColor || mode == kOrange;
 }
 
+// Where the pass takes each bar's rolling volume peak from.
+enum class PeakSource {
+  kArray,       // volumePeak
+  kOfThree,     // the largest of the bar's volume and the two before it
+  kOwnVolume,   // the bar's own volume: the orange test holds on every bar
+                // that passes the tier's other conditions
+};
+
 // The per-bar pass for modes 0 to 11 over bars begin to end - 1: classifies
 // each bar in index order and writes output[i] as the mode selects. The
 // working arrays hold the bars from begin on (arrays.volumeBaseline[k] is
 // bar begin + k's) and, when begin > 0, arrays.volumeBaseline[-1] holds bar
 // begin - 1's baseline for the look-back. averageVolume is not read, and
-// volumePeak matters only to the modes that ModeReadsOrange names.
-// With peakOfThree, volumePeak is not read either: each bar's peak is the
-// largest of its own volume and the two before it (from bar 0 near the
-// start), folded in the pass itself, which is the rolling maximum of a
-// three-bar window when none of those volumes is NaN.
-// REQUIRES: mode in 0..11, the working arrays filled for the bars,
-// output at least end values long; with peakOfThree, no NaN volume from
-// bar begin - 2 (or 0) to end - 1. Any other mode writes nothing.
+// the peak matters only to the modes that ModeReadsOrange names.
+// kOfThree folds each bar's peak in the pass itself from its own volume and
+// the two before it (from bar 0 near the start), which is the rolling
+// maximum of a three-bar window when none of those volumes is NaN.
+// kOwnVolume gives the values of a one-bar window; for a longer window the
+// caller then takes the orange tier back from the bars that are not at
+// their window's peak (see OrangeValuesOf).
+// REQUIRES: mode in 0..11, the working arrays filled for the bars (with
+// kArray, volumePeak too), output at least end values long; with kOfThree,
+// no NaN volume from bar begin - 2 (or 0) to end - 1. Any other mode
+// writes nothing.
 void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,
                             const WorkingArrays& arrays, int32_t begin, int32_t end,
-                            OutputMode mode, float* output, bool peakOfThree = false) noexcept;
+                            OutputMode mode, float* output,
+                            PeakSource peak = PeakSource::kArray) noexcept;
 
 // The same over the whole series, arrays barCount long.
 inline void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,
@@ -118,6 +130,18 @@ constexpr float kYellowColor = 10344945.0f;  // 0x9DD9F1
 constexpr float kBlueColor = 7457838.0f;     // 0x71CC2E
 constexpr float kOrangeColor = 15885656.0f;  // 0xF26558
 constexpr float kNoTierColor = 11119017.0f;  // 0xA9A9A9
+
+// What a mode that reads the orange tier writes for an orange bar, and
+// what it writes for the same bar without the tier. An orange bar is
+// neither yellow nor blue, so the second is the no-tier value, and no
+// other bar gets the first.
+struct OrangeValues {
+  float orange, without;
+};
+// REQUIRES: ModeReadsOrange(mode).
+constexpr OrangeValues OrangeValuesOf(OutputMode mode) {
+  return mode == kColor ? OrangeValues{kOrangeColor, kNoTierColor} : OrangeValues{1.0f, 0.0f};
+}
 
 }  // namespace orvik
 

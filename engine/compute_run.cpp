@@ -5,11 +5,28 @@
 #include "engine/price_levels.h"
 #include "engine/rolling_mean.h"
 #include "engine/rolling_window_max.h"
+#include "engine/sse2.h"
 #include "engine/volume_baseline.h"
 
 namespace orvik {
 
 namespace {
+
+// Where a block's pass takes each bar's peak from, and whether the orange
+// tier is then checked against each bar's window.
+enum class PeakPlan {
+  kOfThree,     // folded in the pass
+  kOwnVolume,   // a one-bar window, or a mode that never reads the peak
+  kArray,       // volumePeak, filled by the rolling maximum
+  kOwnVolumeThenCheck,
+};
+
+// Values the orange checks may look at, per bar of the run so far, before
+// the run turns to the rolling maximum for good. Four values cost about
+// what the rolling maximum's two scans cost a bar over long windows, so
+// that no series costs much more than those whatever its spikes. Windows
+// of up to kFoldedWindow bars keep their folds, which cost less.
+constexpr int64_t kLooksPerBar = 4;
 
 // The stages of a classified run, with everything they carry from one
 // block to the next.
@@ -22,20 +39,25 @@ class BlockStages {
         period_(parameters.volumePeriod < 1 ? 1 : parameters.volumePeriod),
         exactLimit_(ExactVolumeLimit(period_ < series.barCount ? period_ : series.barCount)),
         anchored_(parameters.anchorBaseline != 0),
-        windowOfThree_(parameters.peakWindow == 3),
+        window_(parameters.peakWindow < 1 ? 1 : parameters.peakWindow),
         readsPeak_(ModeReadsOrange(mode)),
         days_(series),
-        peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue) {}
+        peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue),
+        checking_(window_ > kFoldedWindow) {}
 
-  // Fills the working arrays for bars begin to end - 1. Returns true when
-  // it left volumePeak unwritten for the pass to fold the peak itself (a
-  // window of three bars over volumes that hold no NaN). volumePeak is
-  // left unwritten as well for a mode whose values never depend on the
-  // orange tier (the signals, and the yellow, blue and ptBlue flags): the
-  // pass computes the orange test for them too, but drops it.
+  // Fills the working arrays for bars begin to end - 1 and says where the
+  // pass takes the peak from. volumePeak is filled only for kArray.
+  // A bar's orange test reads its peak only to ask whether its own volume
+  // is the largest of its window, and few bars pass the tier's other
+  // conditions. So while no NaN volume has come, the pass takes each bar's
+  // own volume as its peak and CheckOrange then looks back from each bar
+  // that came out orange (kOwnVolumeThenCheck). A three-bar window over
+  // whole-number volumes is folded in the pass itself; a mode whose values
+  // never depend on the orange tier (the signals, and the yellow, blue and
+  // ptBlue flags) has no peak at all.
   // REQUIRES: begin is the previous call's end (0 first), and
   // end - begin <= blockBars.
-  bool Fill(int32_t begin, int32_t end) {
+  PeakPlan Fill(int32_t begin, int32_t end) {
     const WorkingArrays& a = arrays_;
     if (begin > 0) {
       // Every block but the last is full: the last values of the block
@@ -47,12 +69,61 @@ class BlockStages {
     if (anchored_) {
       anchor_.Fill(series_, begin, end, a.averageVolume, a.volumeBaseline);
     }
+    if (!readsPeak_ || window_ == 1) return PeakPlan::kOwnVolume;
     // Volumes that the mean took four at a time, the whole block while
     // exact_ holds, are integers: no NaN. A folded window carries nothing
     // from block to block, so a block may leave it to the pass.
-    if (windowOfThree_ && exact_) return true;
-    if (readsPeak_) peaks_.Fill(begin, end, a.volumePeak, exact_);
-    return false;
+    if (window_ == 3 && exact_) return PeakPlan::kOfThree;
+    if (checking_) {
+      if (exact_ || !AnyNaN(series_.volume + begin, end - begin)) {
+        looksLeft_ += kLooksPerBar * (end - begin);
+        return PeakPlan::kOwnVolumeThenCheck;
+      }
+      // A window that holds a NaN is the rolling maximum's.
+      checking_ = false;
+      peaks_.StartAt(begin);
+    }
+    peaks_.Fill(begin, end, a.volumePeak, exact_);
+    return PeakPlan::kArray;
+  }
+
+  // After a kOwnVolumeThenCheck pass: every bar of begin to end - 1 that
+  // came out orange keeps the tier only when no volume of its window is
+  // greater than its own. When the looks run out, the rolling maximum
+  // takes over from that bar for the rest of the run.
+  void CheckOrange(int32_t begin, int32_t end, OutputMode mode, float* output) {
+    const OrangeValues values = OrangeValuesOf(mode);
+    const float* volume = series_.volume;
+    float* peak = arrays_.volumePeak;  // peak[k] is bar begin + k's
+    const auto check = [&](int32_t i) {
+      if (!(output[i] == values.orange)) return;
+      if (checking_ && looksLeft_ < 0) {
+        checking_ = false;
+        peaks_.StartAt(i);
+        peaks_.Fill(i, end, peak + (i - begin), true);
+      }
+      bool atPeak;
+      if (checking_) {
+        int64_t looked = 0;
+        atPeak = IsWindowPeak(volume, i, window_, &looked);
+        looksLeft_ -= looked;
+      } else {
+        atPeak = volume[i] == peak[i - begin];
+      }
+      if (!atPeak) output[i] = values.without;
+    };
+    const __m128 orange = _mm_set1_ps(values.orange);
+    int32_t i = begin;
+    for (; end - i >= 16; i += 16) {
+      const float* o = output + i;
+      const __m128 any = _mm_or_ps(
+          _mm_or_ps(_mm_cmpeq_ps(sse2::Load(o), orange), _mm_cmpeq_ps(sse2::Load(o + 4), orange)),
+          _mm_or_ps(_mm_cmpeq_ps(sse2::Load(o + 8), orange),
+                    _mm_cmpeq_ps(sse2::Load(o + 12), orange)));
+      if (_mm_movemask_ps(any) == 0) continue;
+      for (int32_t k = i; k < i + 16; ++k) check(k);
+    }
+    for (; i < end; ++i) check(i);
   }
 
  private:
@@ -94,13 +165,15 @@ class BlockStages {
   const int32_t period_;
   const double exactLimit_;
   const bool anchored_;
-  const bool windowOfThree_;
+  const int32_t window_;  // peakWindow, at least 1
   const bool readsPeak_;
   RollingMeanState mean_;
   bool exact_ = true;  // every group of four so far was exact
   PreviousDaySteps days_;
   AnchoredBaseline anchor_;
   RollingWindowMaxSteps peaks_;
+  bool checking_;  // no NaN volume yet, and looks left
+  int64_t looksLeft_ = 0;   // kLooksPerBar a bar, less the values looked at
 };
 
 }  // namespace
@@ -140,8 +213,12 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters, Out
   for (int32_t begin = 0; begin < n;) {
     const int32_t left = n - begin;
     const int32_t end = begin + (left < arrays.blockBars ? left : arrays.blockBars);
-    const bool peakOfThree = stages.Fill(begin, end);
-    WriteClassifiedOutputs(series, parameters, view, begin, end, mode, output, peakOfThree);
+    const PeakPlan plan = stages.Fill(begin, end);
+    const PeakSource source = plan == PeakPlan::kArray     ? PeakSource::kArray
+                              : plan == PeakPlan::kOfThree ? PeakSource::kOfThree
+                                                           : PeakSource::kOwnVolume;
+    WriteClassifiedOutputs(series, parameters, view, begin, end, mode, output, source);
+    if (plan == PeakPlan::kOwnVolumeThenCheck) stages.CheckOrange(begin, end, mode, output);
     begin = end;
   }
 }

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "engine/rolling_window_max.h"
 #include "engine/sse2.h"
 
 namespace orvik::rolling_max {
@@ -20,9 +21,6 @@ namespace orvik::rolling_max {
 // (the form SSE's maxss computes in one instruction). The fold is
 // associative, so a scan may group the values in any way.
 inline float Later(float earlier, float later) { return earlier > later ? earlier : later; }
-
-// Windows of up to this many bars are folded value by value.
-constexpr int32_t kFoldedWindow = 12;
 
 // The fold of fold and values[i - K], values[i - K + 1], ... values[i].
 template <int32_t K>
@@ -56,6 +54,29 @@ void FoldMaxFor(int32_t w, const float* values, int32_t begin, int32_t end, floa
     if (w == W) return FoldMax<W>(values, begin, end, out);
     FoldMaxFor<W - 1>(w, values, begin, end, out);
   }
+}
+
+// The fold of carry and values[begin..end-1], in that order. Four lanes
+// take the values side by side and meet at the end, which finds the
+// largest value; only a tie of +0 and -0 depends on the order, and then the
+// latest zero is the fold's, as Later gives it.
+inline float FoldRange(const float* values, int32_t begin, int32_t end, float carry) {
+  if (end <= begin) return carry;
+  __m128 m = _mm_set1_ps(values[begin]);
+  int32_t i = begin;
+  for (; end - i >= 4; i += 4) m = _mm_max_ps(m, sse2::Load(values + i));
+  float largest = _mm_cvtss_f32(m);
+  for (int lane = 1; lane < 4; ++lane) {
+    m = sse2::Shuffle<_MM_SHUFFLE(0, 3, 2, 1)>(m);
+    largest = Later(largest, _mm_cvtss_f32(m));
+  }
+  for (; i < end; ++i) largest = Later(largest, values[i]);
+  if (largest == 0.0f) {
+    for (i = end - 1; !(values[i] == 0.0f); --i) {
+    }
+    largest = values[i];
+  }
+  return Later(carry, largest);
 }
 
 // The suffix maxima are kept, bit for bit, in int32_t slots.

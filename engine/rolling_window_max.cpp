@@ -12,12 +12,6 @@ using rolling_max::Later;
 
 namespace {
 
-bool HasNaN(const float* values, int32_t count) {
-  int32_t nan = 0;
-  for (int32_t i = 0; i < count; ++i) nan |= values[i] != values[i];
-  return nan != 0;
-}
-
 // The ring position `offset` places after `head` (offset < slots), without
 // forming head + offset, which would overflow int32_t in a ring of more
 // than 2^30 slots.
@@ -65,6 +59,12 @@ void QueueMax(const float* values, int32_t start, int32_t from, int32_t end, int
 
 }  // namespace
 
+bool AnyNaN(const float* values, int32_t count) noexcept {
+  int32_t nan = 0;
+  for (int32_t i = 0; i < count; ++i) nan |= values[i] != values[i];
+  return nan != 0;
+}
+
 int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
   if (count < 1) return 0;
   const int32_t w = window < 1 ? 1 : window;
@@ -80,7 +80,7 @@ RollingWindowMaxSteps::RollingWindowMaxSteps(const float* values, int32_t count,
       prefix_(-INFINITY) {
   if (w_ == 1) {
     method_ = Method::kCopy;  // each window is its own bar
-  } else if (w_ <= rolling_max::kFoldedWindow) {
+  } else if (w_ <= kFoldedWindow) {
     method_ = Method::kFold;
   } else {
     method_ = Method::kBlocks;
@@ -101,7 +101,7 @@ void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end, float* out,
       RequeueNaNWindows(begin, end, out, knownNumbers);
       return;
     case Method::kBlocks:
-      if (knownNumbers || !HasNaN(values_ + begin, end - begin)) {
+      if (knownNumbers || !AnyNaN(values_ + begin, end - begin)) {
         FillBlocks(begin, end, out);
         return;
       }
@@ -120,6 +120,15 @@ void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end, float* out,
   }
 }
 
+void RollingWindowMaxSteps::StartAt(int32_t at) noexcept {
+  // Folds and copies carry nothing; the queue is never reached without a
+  // NaN. Blocks carry the fold of their values before `at`.
+  if (method_ != Method::kBlocks) return;
+  blockStart_ = at - at % w_;
+  prefix_ = rolling_max::FoldRange(values_, blockStart_, at, -INFINITY);
+  suffixOf_ = -1;
+}
+
 void RollingWindowMaxSteps::FillQueue(int32_t begin, int32_t end, float* out) noexcept {
   QueueMax(values_, begin, begin, end, w_, slots_, ring_, &head_, &size_, out, begin);
 }
@@ -134,7 +143,7 @@ void RollingWindowMaxSteps::RequeueNaNWindows(int32_t begin, int32_t end, float*
   const float* values = values_;
   const int32_t lo = begin > w - 1 ? begin - (w - 1) : 0;
   // The W - 1 bars before begin reach into this stretch's windows.
-  if (!HasNaN(values + lo, (knownNumbers ? begin : end) - lo)) return;
+  if (!AnyNaN(values + lo, (knownNumbers ? begin : end) - lo)) return;
   for (int32_t p = lo; p < end; ++p) {
     if (values[p] == values[p]) continue;
     int64_t stop = static_cast<int64_t>(p) + w;  // past the last bar holding it
@@ -195,6 +204,31 @@ void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end, float* out) n
     }
     i = stop;
   }
+}
+
+bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looked) noexcept {
+  const int32_t w = window < 1 ? 1 : window;
+  const int32_t first = w - 1 >= i ? 0 : i - (w - 1);
+  const float v = values[i];
+  const __m128 target = _mm_set1_ps(v);
+  int32_t j = i;  // values[j] to values[i - 1] are at most v
+  bool peak = true;
+  for (; j - first >= 16; j -= 16) {
+    const float* p = values + (j - 16);
+    const __m128 greater =
+        _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(sse2::Load(p), target),
+                            _mm_cmpgt_ps(sse2::Load(p + 4), target)),
+                  _mm_or_ps(_mm_cmpgt_ps(sse2::Load(p + 8), target),
+                            _mm_cmpgt_ps(sse2::Load(p + 12), target)));
+    if (_mm_movemask_ps(greater) != 0) {
+      peak = false;
+      j -= 16;
+      break;
+    }
+  }
+  for (; peak && j > first; --j) peak = !(values[j - 1] > v);
+  *looked += i - j;
+  return peak;
 }
 
 void RollingWindowMax(const float* values, int32_t count, int32_t window, float* output,

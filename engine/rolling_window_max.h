@@ -7,6 +7,10 @@
 
 namespace orvik {
 
+// Windows of up to this many bars are folded value by value; longer ones
+// go through blocks of W bars (see RollingWindowMaxSteps).
+constexpr int32_t kFoldedWindow = 12;
+
 // The number of int32_t slots RollingWindowMax needs: the smaller of the
 // effective window (window, or 1 below 1) and count; 0 when count < 1.
 int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept;
@@ -42,6 +46,12 @@ class RollingWindowMaxSteps {
   // window first meets a NaN; allocates nothing.
   void Fill(int32_t begin, int32_t end, float* out, bool knownNumbers = false) noexcept;
 
+  // Makes the next Fill begin at bar `at` rather than where the last one
+  // ended (bar 0 before the first), with the outputs of a run from bar 0.
+  // REQUIRES: 0 <= at <= count; no NaN among values[0] to values[at - 1].
+  // Cost: at most W bars once.
+  void StartAt(int32_t at) noexcept;
+
  private:
   enum class Method { kCopy, kFold, kBlocks, kQueue };
 
@@ -63,6 +73,16 @@ class RollingWindowMaxSteps {
   int32_t head_ = 0;
   int32_t size_ = 0;
 };
+
+// Whether values[0..count-1] hold a NaN; false for count below 1.
+bool AnyNaN(const float* values, int32_t count) noexcept;
+
+// Whether no value among values[max(0, i - W + 1)] to values[i - 1] (W is
+// window, or 1 below 1) is greater than values[i]: then values[i] is the
+// largest of its window. Looks back from bar i - 1 and stops at the first
+// greater value; adds the number of values it looked at to *looked.
+// REQUIRES: i >= 0, and none of those values nor values[i] is NaN.
+bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looked) noexcept;
 
 // Fills output[0..count-1] with the outputs above, in one stretch.
 // queue: caller storage of RollingWindowMaxQueueSlots(count, window)

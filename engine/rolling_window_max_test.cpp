@@ -165,6 +165,54 @@ TEST(RollingWindowMax, MatchesTheDequeModelOnRandomSeries) {
       begin = end;
     }
     ASSERT_TRUE(::orvik::test::SameBits(pieces, want)) << "in stretches";
+    if (nanPercent != 0) continue;
+    // Without NaN: a run that starts at any bar carries on as one from bar
+    // 0 (ties of +0 and -0 in the blocks before it included), and a bar is
+    // its window's peak exactly where it equals the maximum.
+    const int32_t at = static_cast<int32_t>(rng.Below(static_cast<uint32_t>(n) + 1));
+    RollingWindowMaxSteps restarted(values.data(), n, window, slots.data());
+    restarted.StartAt(at);
+    std::vector<float> tail(values.size() - static_cast<size_t>(at));
+    restarted.Fill(at, n, tail.data());
+    ASSERT_TRUE(::orvik::test::SameBits(tail, std::vector<float>(want.begin() + at, want.end())))
+        << "started at bar " << at;
+    for (int32_t i = 0; i < n; ++i) {
+      int64_t looked = 0;
+      ASSERT_EQ(IsWindowPeak(values.data(), i, window, &looked), values[i] == want[i])
+          << "bar " << i;
+      const int64_t w = window < 1 ? 1 : window;
+      ASSERT_LE(looked, std::min<int64_t>(i, w - 1)) << "bar " << i;
+    }
+  }
+}
+
+// Looking back stops at the first greater value, sixteen values a step
+// and then one at a time, and never reaches past the window or bar 0.
+TEST(IsWindowPeak, LooksBackToTheFirstGreaterValue) {
+  std::vector<float> values(100, 5.0f);
+  values[10] = 6.0f;
+  values[70] = 7.0f;
+  struct Case {
+    int32_t i, window;
+    bool peak;
+    int64_t looked;
+  };
+  const Case kCases[] = {
+      {0, 50, true, 0},        // bar 0 is its window
+      {9, 50, true, 9},        // ties are peaks; the window reaches bar 0
+      {40, 30, true, 29},      // the 6 lies just outside the window
+      {40, 31, false, 30},     // just inside: a step of sixteen, then one at a time
+      {12, 50, false, 2},      // one at a time from the start
+      {99, INT32_MAX, false, 32},  // found in the second step of sixteen
+      {70, INT32_MAX, true, 70},
+      {5, 1, true, 0},
+      {5, -3, true, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "bar " << c.i << ", window " << c.window);
+    int64_t looked = 0;
+    EXPECT_EQ(IsWindowPeak(values.data(), c.i, c.window, &looked), c.peak);
+    EXPECT_EQ(looked, c.looked);
   }
 }
 
