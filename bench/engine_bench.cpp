@@ -262,11 +262,15 @@ void RegisterEngineBenchmarks() {
   auto* nanVolume = bm::RegisterBenchmark("compute/nan-volume", ComputeWindow, Shape::kNanVolume);
   auto* fractionalVolume =
       bm::RegisterBenchmark("compute/fractional-volume", ComputeWindow, Shape::kFractionalVolume);
+  // Spikes that are all their window's peak: the most work the orange
+  // checks do before the rolling maximum takes over.
+  auto* spikes = bm::RegisterBenchmark("compute/equal-spikes", ComputeWindow, Shape::kEqualSpikes);
   for (int64_t n : {int64_t{10000}, int64_t{1000000}}) {
     for (int64_t w : kWindows) {
       period->Args({w, n});
       window->Args({w, n});
       falling->Args({w, n});
+      spikes->Args({w, n});
     }
     nanVolume->Args({3, n});
     fractionalVolume->Args({3, n});
@@ -276,6 +280,7 @@ void RegisterEngineBenchmarks() {
   falling->ArgNames({"window", "bars"});
   nanVolume->ArgNames({"window", "bars"});
   fractionalVolume->ArgNames({"window", "bars"});
+  spikes->ArgNames({"window", "bars"});
 
   // Block sizes (compute/block runs with --all or a filter).
   auto* blocks = bm::RegisterBenchmark("block/tiers", ComputeBlock);

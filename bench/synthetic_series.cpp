@@ -63,6 +63,10 @@ test::Bars Build(Shape shape, int32_t bars) {
     for (size_t i = 0; i < n; ++i) s.volume[i] = static_cast<float>(n - i);
   } else if (shape == Shape::kNanVolume) {
     s.volume[n / 10] = nan;
+  } else if (shape == Shape::kEqualSpikes) {
+    // 4.5 times a baseline near 10000: over the orange factor, under the
+    // blue and yellow ones.
+    for (size_t i = 0; i < n; ++i) s.volume[i] = i % 60 == 59 ? 45000.0f : 10000.0f;
   } else if (shape == Shape::kFractionalVolume) {
     // Not whole numbers: the window sums are then one addition after
     // another throughout, never four bars at a time.

@@ -18,6 +18,8 @@ enum class Shape {
   kDescending,        // the same prices and times, volume strictly falling
   kNanVolume,         // the ordinary series with one NaN volume at 10% of the bars
   kFractionalVolume,  // the ordinary series with volumes in quarter units
+  kEqualSpikes,       // volume 10000, and 45000 on every 60th bar: every spike is
+                      // orange, its window's peak, whatever the window
 };
 
 // The series of this shape and length; built on first use and kept for the

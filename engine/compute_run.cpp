@@ -22,11 +22,12 @@ enum class PeakPlan {
 };
 
 // Values the orange checks may look at, per bar of the run so far, before
-// the run turns to the rolling maximum for good. Four values cost about
-// what the rolling maximum's two scans cost a bar over long windows, so
-// that no series costs much more than those whatever its spikes. Windows
-// of up to kFoldedWindow bars keep their folds, which cost less.
-constexpr int64_t kLooksPerBar = 4;
+// the run turns to the rolling maximum for good. Two values a bar cost
+// well under the rolling maximum's two scans over long windows, so that no
+// series costs much more than those whatever its spikes; the synthetic
+// intraday series of the benchmarks needs fewer. Windows of up to
+// kFoldedWindow bars keep their folds, which cost less than the checks.
+constexpr int64_t kLooksPerBar = 2;
 
 // The stages of a classified run, with everything they carry from one
 // block to the next.

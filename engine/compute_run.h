@@ -16,7 +16,7 @@ namespace orvik {
 // tier from each bar's own volume, and each bar that came out orange is
 // then checked against the volumes of its window: the same values, with
 // volumePeak filled only after a NaN volume or once the checks have cost
-// four values a bar. Each stage
+// two values a bar. Each stage
 // carries its state from one block to the next (the mean's sum and count,
 // the day's and the previous day's range, the anchor, the rolling
 // maximum's blocks or queue, bar i - 1's values for the look-back), so each
