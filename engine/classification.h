@@ -93,8 +93,8 @@ constexpr bool ModeReadsOrange(OutputMode mode) {
 enum class PeakSource {
   kArray,       // volumePeak
   kOfThree,     // the largest of the bar's volume and the two before it
-  kOwnVolume,   // the bar's own volume: the orange test holds on every bar
-                // that passes the tier's other conditions
+  kOwnVolume,   // the bar's own volume: the orange test's peak condition
+                // holds for every volume but NaN
 };
 
 // The per-bar pass for modes 0 to 11 over bars begin to end - 1: classifies

@@ -18,7 +18,7 @@ enum class PeakPlan {
   kOfThree,     // folded in the pass
   kOwnVolume,   // a one-bar window, or a mode that never reads the peak
   kArray,       // volumePeak, filled by the rolling maximum
-  kOwnVolumeThenCheck,
+  kOwnVolumeThenCheck,  // each bar's own volume, then CheckOrange
 };
 
 // Values the orange checks may look at, per bar of the run so far, before
