@@ -13,8 +13,9 @@ namespace orvik::bench {
 // Bar counts of every size sweep: in L2, in L3, and two out of cache.
 constexpr int64_t kBarCounts[] = {10000, 100000, 1000000, 10000000};
 
-// Window lengths of the flat-cost sweeps, from one bar to INT32_MAX.
-constexpr int64_t kWindows[] = {1, 3, 50, 1000, 1000000, 2147483647};
+// Window lengths of the flat-cost sweeps, from one bar to INT32_MAX, with
+// both sides of the rolling maximum's change from folds to blocks (12, 13).
+constexpr int64_t kWindows[] = {1, 2, 3, 12, 13, 50, 1000, 1000000, 2147483647};
 
 // Records bars per second and the "bars" counter that the reporter turns
 // into ns per bar and a multiple of the memory floor (and then drops).

@@ -23,10 +23,9 @@ enum class PeakPlan {
 
 // Values the orange checks may look at, per bar of the run so far, before
 // the run turns to the rolling maximum for good. Two values a bar cost
-// well under the rolling maximum's two scans over long windows, so that no
-// series costs much more than those whatever its spikes; the synthetic
-// intraday series of the benchmarks needs fewer. Windows of up to
-// kFoldedWindow bars keep their folds, which cost less than the checks.
+// well under the rolling maximum's folds or scans, so that no series costs
+// much more than those whatever its spikes; the synthetic intraday series
+// of the benchmarks needs fewer.
 constexpr int64_t kLooksPerBar = 2;
 
 // The stages of a classified run, with everything they carry from one
@@ -44,7 +43,7 @@ class BlockStages {
         readsPeak_(ModeReadsOrange(mode)),
         days_(series),
         peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue),
-        checking_(window_ > kFoldedWindow) {}
+        checking_(true) {}
 
   // Fills the working arrays for bars begin to end - 1 and says where the
   // pass takes the peak from. volumePeak is filled only for kArray.
@@ -52,10 +51,11 @@ class BlockStages {
   // is the largest of its window, and few bars pass the tier's other
   // conditions. So while no NaN volume has come, the pass takes each bar's
   // own volume as its peak and CheckOrange then looks back from each bar
-  // that came out orange (kOwnVolumeThenCheck). A three-bar window over
-  // whole-number volumes is folded in the pass itself; a mode whose values
+  // that came out orange (kOwnVolumeThenCheck); the default window of
+  // three bars is folded in the pass itself instead. A mode whose values
   // never depend on the orange tier (the signals, and the yellow, blue and
-  // ptBlue flags) has no peak at all.
+  // ptBlue flags) has no peak at all, and a one-bar window's peak is the
+  // bar's own volume.
   // REQUIRES: begin is the previous call's end (0 first), and
   // end - begin <= blockBars.
   PeakPlan Fill(int32_t begin, int32_t end) {
@@ -71,12 +71,14 @@ class BlockStages {
       anchor_.Fill(series_, begin, end, a.averageVolume, a.volumeBaseline);
     }
     if (!readsPeak_ || window_ == 1) return PeakPlan::kOwnVolume;
-    // Volumes that the mean took four at a time, the whole block while
-    // exact_ holds, are integers: no NaN. A folded window carries nothing
-    // from block to block, so a block may leave it to the pass.
-    if (window_ == 3 && exact_) return PeakPlan::kOfThree;
     if (checking_) {
+      // Volumes that the mean took four at a time, the whole block while
+      // exact_ holds, are integers: no NaN.
       if (exact_ || !AnyNaN(series_.volume + begin, end - begin)) {
+        // The pass folds a three-bar window itself: it carries nothing
+        // from block to block, and the two bars before the block hold no
+        // NaN either.
+        if (window_ == 3) return PeakPlan::kOfThree;
         looksLeft_ += kLooksPerBar * (end - begin);
         return PeakPlan::kOwnVolumeThenCheck;
       }
@@ -173,7 +175,9 @@ class BlockStages {
   PreviousDaySteps days_;
   AnchoredBaseline anchor_;
   RollingWindowMaxSteps peaks_;
-  bool checking_;  // no NaN volume yet, and looks left
+  // While true (no NaN volume yet, and looks left) the pass folds or
+  // checks the peak; from then on the rolling maximum fills volumePeak.
+  bool checking_;
   int64_t looksLeft_ = 0;   // kLooksPerBar a bar, less the values looked at
 };
 

@@ -11,12 +11,12 @@ namespace orvik {
 // Writes output[0..barCount-1] for mode. The bars go through in blocks of
 // arrays.blockBars: for each block the working arrays receive averageVolume
 // with prevDayHigh and prevDayLow (one pass), then volumeBaseline, then
-// volumePeak, and the per-bar pass writes the block's outputs. Over
-// windows longer than kFoldedWindow the pass may instead take the orange
-// tier from each bar's own volume, and each bar that came out orange is
-// then checked against the volumes of its window: the same values, with
-// volumePeak filled only after a NaN volume or once the checks have cost
-// two values a bar. Each stage
+// volumePeak, and the per-bar pass writes the block's outputs. Until a NaN
+// volume comes, the pass folds a three-bar window's peak itself; over other
+// windows it takes the orange tier from each bar's own volume, and each
+// bar that came out orange is then checked against the volumes of its
+// window. The values are the same; volumePeak is filled only after a NaN
+// volume or once the checks have cost two values a bar. Each stage
 // carries its state from one block to the next (the mean's sum and count,
 // the day's and the previous day's range, the anchor, the rolling
 // maximum's blocks or queue, bar i - 1's values for the look-back), so each

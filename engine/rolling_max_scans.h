@@ -7,7 +7,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "engine/rolling_window_max.h"
 #include "engine/sse2.h"
 
 namespace orvik::rolling_max {
@@ -21,6 +20,9 @@ namespace orvik::rolling_max {
 // (the form SSE's maxss computes in one instruction). The fold is
 // associative, so a scan may group the values in any way.
 inline float Later(float earlier, float later) { return earlier > later ? earlier : later; }
+
+// Windows of up to this many bars are folded value by value.
+constexpr int32_t kFoldedWindow = 12;
 
 // The fold of fold and values[i - K], values[i - K + 1], ... values[i].
 template <int32_t K>

@@ -80,7 +80,7 @@ RollingWindowMaxSteps::RollingWindowMaxSteps(const float* values, int32_t count,
       prefix_(-INFINITY) {
   if (w_ == 1) {
     method_ = Method::kCopy;  // each window is its own bar
-  } else if (w_ <= kFoldedWindow) {
+  } else if (w_ <= rolling_max::kFoldedWindow) {
     method_ = Method::kFold;
   } else {
     method_ = Method::kBlocks;

@@ -7,10 +7,6 @@
 
 namespace orvik {
 
-// Windows of up to this many bars are folded value by value; longer ones
-// go through blocks of W bars (see RollingWindowMaxSteps).
-constexpr int32_t kFoldedWindow = 12;
-
 // The number of int32_t slots RollingWindowMax needs: the smaller of the
 // effective window (window, or 1 below 1) and count; 0 when count < 1.
 int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept;
