@@ -80,13 +80,13 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
     k = 1;
   }
   if constexpr (kPeak == PeakSource::kOfThree) {
-    // Bar 1's window starts at bar 0; from bar 2 on it holds three bars.
-    if (begin == 0 && k < n) {
-      out[1] = ModeValue<kMode>(
-          ClassifyKernel(p, BarInputs{open[1], close[1], volume[1], timeOfDay[1], baseline[1],
-                                      PeakOfThree(series.volume, 1), prevHigh[1], prevLow[1], true,
-                                      volume[0], baseline[0]}));
-      k = 2;
+    // Bar 1's window starts at bar 0 (a stretch may begin at bar 1); from
+    // bar 2 on it holds three bars.
+    for (; k < n && begin + k < 2; ++k) {
+      out[k] = ModeValue<kMode>(ClassifyKernel(
+          p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k],
+                       PeakOfThree(series.volume, begin + k), prevHigh[k], prevLow[k], true,
+                       volume[k - 1], baseline[k - 1]}));
     }
     // The fold written as the rolling maximum's: Later(Later(v[k-2], v[k-1]), v[k]).
     for (; k < n; ++k) {
