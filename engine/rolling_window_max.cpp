@@ -59,12 +59,6 @@ void QueueMax(const float* values, int32_t start, int32_t from, int32_t end, int
 
 }  // namespace
 
-bool AnyNaN(const float* values, int32_t count) noexcept {
-  int32_t nan = 0;
-  for (int32_t i = 0; i < count; ++i) nan |= values[i] != values[i];
-  return nan != 0;
-}
-
 int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
   if (count < 1) return 0;
   const int32_t w = window < 1 ? 1 : window;

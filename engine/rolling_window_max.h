@@ -71,7 +71,11 @@ class RollingWindowMaxSteps {
 };
 
 // Whether values[0..count-1] hold a NaN; false for count below 1.
-bool AnyNaN(const float* values, int32_t count) noexcept;
+inline bool AnyNaN(const float* values, int32_t count) noexcept {
+  int32_t nan = 0;
+  for (int32_t i = 0; i < count; ++i) nan |= values[i] != values[i];
+  return nan != 0;
+}
 
 // Whether no value among values[max(0, i - W + 1)] to values[i - 1] (W is
 // window, or 1 below 1) is greater than values[i]: then values[i] is the
