@@ -42,8 +42,7 @@ class BlockStages {
         window_(parameters.peakWindow < 1 ? 1 : parameters.peakWindow),
         readsPeak_(ModeReadsOrange(mode)),
         days_(series),
-        peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue),
-        checking_(true) {}
+        peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue) {}
 
   // Fills the working arrays for bars begin to end - 1 and says where the
   // pass takes the peak from. volumePeak is filled only for kArray.
@@ -177,8 +176,8 @@ class BlockStages {
   RollingWindowMaxSteps peaks_;
   // While true (no NaN volume yet, and looks left) the pass folds or
   // checks the peak; from then on the rolling maximum fills volumePeak.
-  bool checking_;
-  int64_t looksLeft_ = 0;   // kLooksPerBar a bar, less the values looked at
+  bool checking_ = true;
+  int64_t looksLeft_ = 0;  // kLooksPerBar a bar, less the values looked at
 };
 
 }  // namespace
