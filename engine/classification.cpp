@@ -177,6 +177,17 @@ BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters
                 arrays.prevDayLow[i], i > 0, series.volume[before], arrays.volumeBaseline[before]});
 }
 
+OrangeValues OrangeValuesOf(OutputMode mode) noexcept {
+  BarFlags orange;
+  orange.orange = true;
+  const BarFlags none;
+  switch (mode) {
+    case kColor: return {ModeValue<kColor>(orange), ModeValue<kColor>(none)};
+    case kOrange: return {ModeValue<kOrange>(orange), ModeValue<kOrange>(none)};
+    default: return {ModeValue<kTierCode>(orange), ModeValue<kTierCode>(none)};
+  }
+}
+
 void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& parameters,
                             const WorkingArrays& arrays, int32_t begin, int32_t end,
                             OutputMode mode, float* output, PeakSource peak) noexcept {

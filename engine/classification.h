@@ -132,16 +132,14 @@ constexpr float kOrangeColor = 15885656.0f;  // 0xF26558
 constexpr float kNoTierColor = 11119017.0f;  // 0xA9A9A9
 
 // What a mode that reads the orange tier writes for an orange bar, and
-// what it writes for the same bar without the tier. An orange bar is
-// neither yellow nor blue, so the second is the no-tier value, and no
-// other bar gets the first.
+// what it writes for the same bar without the tier, from the pass's own
+// map of flags to values. An orange bar is neither yellow nor blue, so the
+// second is the no-tier value, and no other bar gets the first.
 struct OrangeValues {
   float orange, without;
 };
 // REQUIRES: ModeReadsOrange(mode).
-constexpr OrangeValues OrangeValuesOf(OutputMode mode) {
-  return mode == kColor ? OrangeValues{kOrangeColor, kNoTierColor} : OrangeValues{1.0f, 0.0f};
-}
+OrangeValues OrangeValuesOf(OutputMode mode) noexcept;
 
 }  // namespace orvik
 
