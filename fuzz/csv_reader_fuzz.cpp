@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/orvik/bar_csv.h"
+#include "tools/orvik/reader/bar_csv.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "tools/orvik/command_line_rules.h"
 #include "tools/orvik/commands.h"
-#include "tools/orvik/file_io.h"
+#include "tools/orvik/output/file_io.h"
 
 namespace orvik::cli {
 namespace {

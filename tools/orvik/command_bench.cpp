@@ -9,11 +9,11 @@
 
 #include "tools/orvik/commands.h"
 #include "tools/orvik/function_catalog.h"
-#include "tools/orvik/number_format.h"
+#include "tools/orvik/output/number_format.h"
 #include "tools/orvik/plugin_session.h"
-#include "tools/orvik/record_output.h"
+#include "tools/orvik/output/record_output.h"
 #include "tools/orvik/synthetic_bars.h"
-#include "tools/orvik/text_table.h"
+#include "tools/orvik/output/text_table.h"
 
 namespace orvik::cli {
 

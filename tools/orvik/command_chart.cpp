@@ -1,11 +1,11 @@
 #include <ostream>
 
-#include "tools/orvik/command_error.h"
+#include "tools/orvik/output/errors.h"
 #include "tools/orvik/commands.h"
-#include "tools/orvik/date_time.h"
+#include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/evaluation.h"
-#include "tools/orvik/file_io.h"
-#include "tools/orvik/svg_chart.h"
+#include "tools/orvik/output/file_io.h"
+#include "tools/orvik/chart/svg_chart.h"
 
 namespace orvik::cli {
 namespace {

@@ -1,12 +1,13 @@
 #include <ostream>
 
-#include "tools/orvik/command_error.h"
+#include "tools/orvik/output/errors.h"
 #include "tools/orvik/commands.h"
-#include "tools/orvik/date_time.h"
+#include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/evaluation.h"
-#include "tools/orvik/explain_report.h"
-#include "tools/orvik/explain_rules.h"
-#include "tools/orvik/explain_values.h"
+#include "tools/orvik/explain_parameters.h"
+#include "tools/orvik/explain/explain_report.h"
+#include "tools/orvik/explain/explain_rules.h"
+#include "tools/orvik/explain/explain_values.h"
 
 namespace orvik::cli {
 namespace {

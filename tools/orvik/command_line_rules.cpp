@@ -3,7 +3,7 @@
 #include <map>
 #include <new>
 
-#include "tools/orvik/command_error.h"
+#include "tools/orvik/output/errors.h"
 #include "tools/orvik/plugin_session.h"
 #include "tools/orvik/suggest.h"
 

@@ -3,12 +3,12 @@
 #include <ostream>
 #include <thread>
 
-#include "tools/orvik/command_error.h"
+#include "tools/orvik/output/errors.h"
 #include "tools/orvik/commands.h"
-#include "tools/orvik/date_time.h"
+#include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/evaluation.h"
-#include "tools/orvik/number_format.h"
-#include "tools/orvik/record_output.h"
+#include "tools/orvik/output/number_format.h"
+#include "tools/orvik/output/record_output.h"
 #include "tools/orvik/scan.h"
 
 namespace orvik::cli {

@@ -6,11 +6,11 @@
 #include <ostream>
 
 #include "tools/orvik/commands.h"
-#include "tools/orvik/date_time.h"
+#include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/evaluation.h"
-#include "tools/orvik/number_format.h"
-#include "tools/orvik/record_output.h"
-#include "tools/orvik/text_table.h"
+#include "tools/orvik/output/number_format.h"
+#include "tools/orvik/output/record_output.h"
+#include "tools/orvik/output/text_table.h"
 
 namespace orvik::cli {
 namespace {

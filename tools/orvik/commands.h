@@ -11,14 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/orvik/bar_csv.h"
+#include "tools/orvik/output/output_format.h"
+#include "tools/orvik/reader/bar_file.h"
 
 namespace orvik::cli {
-
-// How table, scan and bench write their rows: aligned columns for people,
-// CSV with a header row, or one JSON object a line. Summaries and notes go
-// to standard error in every format.
-enum class OutputFormat { kTable, kCsv, kJsonl };
 
 // `orvik functions`: the descriptor, the optional arguments and the
 // function table as the loaded library reports it.

@@ -1,8 +1,9 @@
 #include "tools/orvik/evaluation.h"
 
-#include "tools/orvik/command_error.h"
-#include "tools/orvik/file_io.h"
-#include "tools/orvik/number_format.h"
+#include "tools/orvik/output/errors.h"
+#include "tools/orvik/reader/bar_csv.h"
+#include "tools/orvik/output/file_io.h"
+#include "tools/orvik/output/number_format.h"
 
 namespace orvik::cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/orvik/bar_csv.h"
+#include "tools/orvik/reader/bar_file.h"
 #include "tools/orvik/function_catalog.h"
 #include "tools/orvik/plugin_session.h"
 

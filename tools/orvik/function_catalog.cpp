@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "tools/orvik/command_error.h"
-#include "tools/orvik/date_time.h"
-#include "tools/orvik/number_format.h"
+#include "tools/orvik/output/errors.h"
+#include "tools/orvik/reader/date_time.h"
+#include "tools/orvik/output/number_format.h"
 #include "tools/orvik/suggest.h"
 
 namespace orvik::cli {

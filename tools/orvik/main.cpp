@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tools/orvik/cli.h"
-#include "tools/orvik/terminal.h"
+#include "tools/orvik/output/terminal.h"
 
 int main(int argc, char** argv) {
   orvik::cli::UseBinaryStandardOutput();

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "tools/orvik/command_error.h"
+#include "tools/orvik/output/errors.h"
 #include "tools/orvik/suggest.h"
 
 namespace orvik::cli {

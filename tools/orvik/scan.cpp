@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "tools/orvik/bar_csv.h"
+#include "tools/orvik/reader/bar_csv.h"
 
 namespace orvik::cli {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/orvik/synthetic_bars.h"
 
-#include "tools/orvik/date_time.h"
+#include "tools/orvik/reader/date_time.h"
 
 namespace orvik::cli {
 namespace {

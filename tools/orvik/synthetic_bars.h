@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "tools/orvik/bar_csv.h"
+#include "tools/orvik/reader/bar_file.h"
 
 namespace orvik::cli {
 

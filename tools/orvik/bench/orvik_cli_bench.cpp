@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "tools/orvik/bar_csv.h"
-#include "tools/orvik/clock_zone.h"
+#include "tools/orvik/reader/bar_csv.h"
+#include "tools/orvik/reader/clock_zone.h"
 #include "tools/orvik/cli.h"
-#include "tools/orvik/file_io.h"
+#include "tools/orvik/output/file_io.h"
 #include "tools/orvik/plugin_session.h"
 #include "tools/orvik/synthetic_bars.h"
 

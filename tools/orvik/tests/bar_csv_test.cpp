@@ -1,11 +1,11 @@
-#include "tools/orvik/bar_csv.h"
+#include "tools/orvik/reader/bar_csv.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "tests/support/same_bits.h"
-#include "tools/orvik/date_time.h"
+#include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/synthetic_bars.h"
 
 namespace orvik::cli {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <regex>
 
-#include "tools/orvik/chart_slots.h"
+#include "tools/orvik/chart/chart_slots.h"
 #include "tools/orvik/synthetic_bars.h"
 #include "tools/orvik/tests/orvik_test_support.h"
 

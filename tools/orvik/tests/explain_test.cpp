@@ -3,7 +3,7 @@
 // disagreement.
 #include <gtest/gtest.h>
 
-#include "tools/orvik/explain_report.h"
+#include "tools/orvik/explain/explain_report.h"
 #include "tools/orvik/tests/orvik_test_support.h"
 
 namespace orvik::cli {

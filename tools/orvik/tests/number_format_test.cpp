@@ -1,4 +1,4 @@
-#include "tools/orvik/number_format.h"
+#include "tools/orvik/output/number_format.h"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/same_bits.h"
-#include "tools/orvik/short_decimal.h"
+#include "tools/orvik/reader/short_decimal.h"
 
 namespace orvik::cli {
 namespace {

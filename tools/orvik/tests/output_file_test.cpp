@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "tools/orvik/file_io.h"
+#include "tools/orvik/output/file_io.h"
 #include "tools/orvik/tests/orvik_test_support.h"
 
 #if !defined(_WIN32)

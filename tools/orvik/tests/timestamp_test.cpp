@@ -1,8 +1,8 @@
-#include "tools/orvik/timestamp.h"
+#include "tools/orvik/reader/timestamp.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/orvik/clock_zone.h"
+#include "tools/orvik/reader/clock_zone.h"
 
 namespace orvik::cli {
 namespace {

@@ -1,0 +1,250 @@
+#include "tools/orvik/output/file_io.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "tools/orvik/output/errors.h"
+
+#if defined(_WIN32)
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace orvik::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+int ProcessId() {
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return static_cast<int>(getpid());
+#endif
+}
+
+#if defined(_WIN32)
+// The UTF-16 form of a UTF-8 name; false when it is not UTF-8.
+bool Wide(const std::string& s, std::wstring* w) {
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(),
+                                    static_cast<int>(s.size()), nullptr, 0);
+  if (n <= 0 && !s.empty()) return false;
+  w->assign(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w->data(), n);
+  return true;
+}
+#endif
+
+bool RenameOver(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+  std::wstring wideFrom, wideTo;
+  if (Wide(from, &wideFrom) && Wide(to, &wideTo)) {
+    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+  return rename(from.c_str(), to.c_str()) == 0;
+#endif
+}
+
+// The temporary files being written, for the signal handler: fixed slots,
+// so that the handler only reads memory that is always there.
+constexpr int kSlots = 8;
+constexpr size_t kPathBytes = 4096;
+char gTemporary[kSlots][kPathBytes];
+std::atomic<bool> gUsed[kSlots];
+std::once_flag gHandlersInstalled;
+
+extern "C" void RemoveTemporariesAndDie(int sig) {
+  for (int k = 0; k < kSlots; ++k) {
+    if (gUsed[k].load()) {
+#if defined(_WIN32)
+      DeleteFileA(gTemporary[k]);
+#else
+      unlink(gTemporary[k]);
+#endif
+    }
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallHandlers() {
+#if defined(_WIN32)
+  signal(SIGINT, RemoveTemporariesAndDie);
+  signal(SIGTERM, RemoveTemporariesAndDie);
+#else
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporariesAndDie;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    // A signal the caller ignores (nohup, a background job) stays ignored.
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+#endif
+}
+
+// The slot holding path, or -1 when every slot is taken (the file is then
+// still removed on failure, but not on a signal).
+int Register(const std::string& path) {
+  std::call_once(gHandlersInstalled, InstallHandlers);
+  if (path.size() >= kPathBytes) return -1;
+  static std::mutex slots;
+  std::lock_guard<std::mutex> lock(slots);
+  for (int k = 0; k < kSlots; ++k) {
+    if (gUsed[k].load()) continue;
+    memcpy(gTemporary[k], path.c_str(), path.size() + 1);
+    gUsed[k].store(true);
+    return k;
+  }
+  return -1;
+}
+
+void Unregister(const std::string& path) {
+  for (int k = 0; k < kSlots; ++k) {
+    if (gUsed[k].load() && path == gTemporary[k]) gUsed[k].store(false);
+  }
+}
+
+std::mutex gInputsMutex;
+std::vector<std::string> gInputs;
+
+// path with every symlink of its last component followed; empty when a
+// link leads into /proc or /dev/fd, whose links name open files (such as
+// /dev/stdout) rather than paths to rename over.
+fs::path FollowLinks(const fs::path& path) {
+  fs::path p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(p, ec)) break;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+    const std::string text = p.generic_string();
+    if (text.rfind("/proc/", 0) == 0 || text.rfind("/dev/fd/", 0) == 0) return fs::path();
+  }
+  return p;
+}
+
+}  // namespace
+
+FILE* OpenFileUtf8(const std::string& path, const char* mode) {
+#if defined(_WIN32)
+  std::wstring wpath, wmode;
+  if (!Wide(path, &wpath) || !Wide(mode, &wmode)) {
+    // Not UTF-8: a name in the ANSI code page, as older callers pass.
+    return fopen(path.c_str(), mode);
+  }
+  return _wfopen(wpath.c_str(), wmode.c_str());
+#else
+  return fopen(path.c_str(), mode);
+#endif
+}
+
+bool RemoveFileUtf8(const std::string& path) {
+#if defined(_WIN32)
+  std::wstring wide;
+  if (Wide(path, &wide)) return _wremove(wide.c_str()) == 0;
+#endif
+  return remove(path.c_str()) == 0;
+}
+
+void RememberInput(const std::string& path) {
+  std::lock_guard<std::mutex> lock(gInputsMutex);
+  gInputs.push_back(path);
+}
+
+void ForgetInputs() {
+  std::lock_guard<std::mutex> lock(gInputsMutex);
+  gInputs.clear();
+}
+
+AtomicOutputFile::AtomicOutputFile(std::string target) : target_(std::move(target)) {
+  const fs::path targetPath = fs::u8path(target_);
+  {
+    std::lock_guard<std::mutex> lock(gInputsMutex);
+    for (const std::string& input : gInputs) {
+      std::error_code ec;
+      if (fs::equivalent(fs::u8path(input), targetPath, ec) && !ec) {
+        throw UsageError("the output " + target_ + " is the input " + input +
+                         "; write the output to another file");
+      }
+    }
+  }
+  final_ = FollowLinks(targetPath).u8string();
+  std::error_code ec;
+  const fs::file_status status = fs::status(targetPath, ec);
+  if (fs::is_directory(status)) throw CommandError("cannot write " + target_ + ": it is a folder");
+  if (final_.empty() || (fs::exists(status) && !fs::is_regular_file(status))) {
+    // A FIFO, a device or an open file of the process: written into as it is.
+    final_ = target_;
+    file_ = OpenFileUtf8(final_, "wb");
+  } else {
+    temporary_ = final_ + "." + std::to_string(ProcessId()) + ".tmp";
+    Register(temporary_);
+    file_ = OpenFileUtf8(temporary_, "wb");
+    if (file_ == nullptr) Unregister(temporary_);
+  }
+  if (file_ == nullptr) {
+    throw CommandError("cannot write " + target_ + ": " + strerror(errno));
+  }
+}
+
+AtomicOutputFile::~AtomicOutputFile() { Abandon(); }
+
+void AtomicOutputFile::Abandon() {
+  if (file_ == nullptr) return;
+  fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) {
+    RemoveFileUtf8(temporary_);
+    Unregister(temporary_);
+  }
+}
+
+void AtomicOutputFile::Write(std::string_view text) {
+  if (file_ == nullptr) throw CommandError("cannot write " + target_ + ": already closed");
+  if (!text.empty() && fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    const std::string why = strerror(errno);
+    Abandon();
+    throw CommandError("cannot write " + target_ + ": " + why);
+  }
+}
+
+void AtomicOutputFile::Commit() {
+  if (file_ == nullptr) throw CommandError("cannot write " + target_ + ": already closed");
+  const bool closed = fclose(file_) == 0;
+  file_ = nullptr;
+  if (temporary_.empty()) {
+    if (!closed) throw CommandError("cannot write " + target_ + ": the data was refused");
+    return;
+  }
+  const bool renamed = closed && RenameOver(temporary_, final_);
+  if (!renamed) RemoveFileUtf8(temporary_);
+  Unregister(temporary_);
+  if (!renamed) {
+    throw CommandError("cannot write " + target_ +
+                       (closed ? ": cannot rename the "
+                                 "temporary file over it"
+                               : ": the disk refused the data"));
+  }
+}
+
+void WriteFileAtomically(const std::string& target, std::string_view text) {
+  AtomicOutputFile file(target);
+  file.Write(text);
+  file.Commit();
+}
+
+}  // namespace orvik::cli

@@ -1,0 +1,65 @@
+// Opening files by UTF-8 names, and writing output files so that no partial file is
+// ever left behind: the text goes to a temporary file beside the target,
+// which is renamed over the target only once everything is written. A
+// target that is a symlink is written through (the link stays, its target
+// gets the text); one that exists and is no regular file (a FIFO, a device
+// such as /dev/stdout or /dev/null) is written straight into, never renamed
+// over. An output that is one of the command's input files is refused, and
+// a SIGINT or SIGTERM while writing removes the temporary file.
+#ifndef ORVIK_TOOLS_ORVIK_OUTPUT_FILE_IO_H_
+#define ORVIK_TOOLS_ORVIK_OUTPUT_FILE_IO_H_
+
+#include <stdio.h>
+
+#include <string>
+#include <string_view>
+
+namespace orvik::cli {
+
+// Opens a file named in UTF-8, through the wide-character API on Windows so
+// that names outside the ANSI code page work (a name that is not UTF-8 is
+// taken as ANSI). Null with errno set on failure.
+FILE* OpenFileUtf8(const std::string& path, const char* mode);
+
+// Removes the file named in UTF-8; false when it cannot.
+bool RemoveFileUtf8(const std::string& path);
+
+// The input files of the current command: an output that is one of them
+// (the same file, also through another path, a link or a hard link) is
+// refused. ForgetInputs starts a new command. Safe from several threads.
+void RememberInput(const std::string& path);
+void ForgetInputs();
+
+// An output file under construction. Write appends to the temporary file;
+// Commit closes it and renames it over the target. Anything that fails, or
+// a file destroyed before Commit, removes the temporary file and leaves the
+// target as it was. Errors throw CommandError naming the target; an output
+// that is an input throws UsageError before anything is written.
+class AtomicOutputFile {
+ public:
+  explicit AtomicOutputFile(std::string target);
+  ~AtomicOutputFile();
+  AtomicOutputFile(const AtomicOutputFile&) = delete;
+  AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+  void Write(std::string_view text);
+  void Commit();
+
+  const std::string& target() const { return target_; }
+  // Empty when the target is written straight into.
+  const std::string& temporary() const { return temporary_; }
+
+ private:
+  void Abandon();
+  std::string target_;
+  std::string final_;      // the target with its symlinks followed
+  std::string temporary_;  // empty: writing straight into final_
+  FILE* file_ = nullptr;
+};
+
+// Writes text to the target through an AtomicOutputFile.
+void WriteFileAtomically(const std::string& target, std::string_view text);
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_OUTPUT_FILE_IO_H_

@@ -1,0 +1,45 @@
+// Reads a bar file: CSV with a header row (or names given for it), one bar
+// per line, as brokers, exchanges, data vendors and spreadsheets write it.
+//
+// The delimiter is comma, semicolon or tab, whichever the first row holds
+// most of (never the decimal comma). Columns are found by name as
+// MapColumns says. Dates, times and epoch times take the shapes of
+// timestamp.h; --tz turns instants into a zone's clock. Fields may be
+// quoted ("..." with "" for a quote) and padded with spaces. Empty lines,
+// a UTF-8 or UTF-16 byte-order mark and CR-LF line ends are accepted. An
+// empty or NaN price or volume is NaN. Bars run oldest or newest first;
+// the series comes out oldest first.
+#ifndef ORVIK_TOOLS_ORVIK_READER_BAR_CSV_H_
+#define ORVIK_TOOLS_ORVIK_READER_BAR_CSV_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/orvik/reader/bar_file.h"
+
+namespace orvik::cli {
+
+// Parses text, the whole content of a bar file called fileName (used in
+// messages only), into one series per symbol (one series for a file
+// without a symbol column), in the order the symbols first appear. Unless
+// options.allSymbols, a file of several symbols needs options.symbol.
+// On success fills *out (cleared first) and returns true; otherwise returns
+// false with the first fault in *error, and *out is left empty. Defined for
+// any bytes: never crashes, and refuses series of more than INT32_MAX bars.
+bool ParseBarCsv(std::string_view text, const std::string& fileName, const ReadOptions& options,
+                 std::vector<BarFile>* out, CsvError* error);
+
+// The same with the default options, for a file of one series.
+bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* out, CsvError* error);
+
+// Reads the file at path (named in UTF-8; "-" is standard input, read
+// whole and named "standard input"; a name ending in .gz is decompressed)
+// in pieces and parses it as ParseBarCsv does; memory beyond the bars is about a megabyte. A file
+// that cannot be read, or is too large for a 32-bit runner, is refused with the reason.
+bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector<BarFile>* out,
+                CsvError* error);
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_READER_BAR_CSV_H_

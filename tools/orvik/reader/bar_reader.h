@@ -1,0 +1,91 @@
+// One reading of a bar file's lines into one series per symbol: the header
+// (or the names given for it), then each row's stamp and numbers into the
+// series of its symbol. ParseBarCsv and ReadBarCsv drive it.
+#ifndef ORVIK_TOOLS_ORVIK_READER_BAR_READER_H_
+#define ORVIK_TOOLS_ORVIK_READER_BAR_READER_H_
+
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tools/orvik/reader/bar_file.h"
+#include "tools/orvik/reader/column_map.h"
+#include "tools/orvik/reader/line_source.h"
+#include "tools/orvik/reader/read_setup.h"
+#include "tools/orvik/reader/row_stamp.h"
+#include "tools/orvik/reader/series_builder.h"
+
+namespace orvik::cli {
+
+class BarReader {
+ public:
+  // options and setup must outlive the reader; faults go to *error, whose
+  // file becomes fileName.
+  BarReader(const ReadOptions& options, const ReadSetup& setup, const std::string& fileName,
+            CsvError* error);
+
+  // One pass over the lines of source, which has at most lineCount lines
+  // (the reservation for one series). Returns false with *error on a fault,
+  // or with *again set when the first bar's dates are D/M/YYYY or M/D/YYYY
+  // and their order must be learnt (SurveySlashOrder, then SetSlashOrder on
+  // a new reader) before reading anew.
+  bool Pass(const LineSource& source, int64_t lineCount, bool* again);
+
+  // The series read, in time order with their notes, into *out. Refuses a
+  // file without bars, a --symbol it does not hold, and several symbols
+  // unless options.allSymbols.
+  bool Finish(std::vector<BarFile>* out);
+
+  void SetSlashOrder(SlashOrder order) {
+    reading_.slashOrder = order;
+    surveyed_ = true;
+  }
+  // Storage whose capacity the first series reuses.
+  void Lend(BarFile* storage) { spare_ = std::move(*storage); }
+  // The 0-based column of the dates, once the header is read.
+  int32_t stampColumn() const { return stampColumn_; }
+
+ private:
+  bool Fail(int64_t line, int32_t column, std::string message);
+  std::string SymbolList() const;
+  bool Header(std::string_view line, int64_t number, bool unterminated, int64_t lineCount,
+              bool* again);
+  SeriesBuilder* SeriesOf(std::string_view symbol);
+  bool Number(std::string_view f, float* x);
+  // A row that fails to read; a cut last row is left out when lenient.
+  bool RowFault(int64_t number, int32_t column, std::string message, bool unterminated);
+  bool Row(std::string_view line, int64_t number, bool unterminated, bool* again);
+  void NoteSymbol(std::string_view symbol);
+
+  const ReadOptions& options_;
+  const ReadSetup& setup_;
+  ClockZone zone_;  // a copy per reader: its lookup cache serves one thread
+  CsvError* error_;
+  DateReading reading_;
+  bool surveyed_ = false;
+  bool headerDone_ = false;
+  bool failed_ = false;
+  bool plainNumbers_ = true;
+  char delimiter_ = ',';
+  std::vector<std::string> names_;
+  std::vector<std::string_view> fields_;
+  ColumnMap map_{};
+  int32_t stampColumn_ = 0;
+  size_t reserve_ = 0;
+  std::vector<SeriesBuilder> series_;
+  std::unordered_map<std::string, size_t> index_;
+  size_t lastSeries_ = 0;
+  std::vector<std::string> allSymbols_;
+  std::unordered_map<std::string, int> seenSymbols_;
+  std::vector<std::string> notes_;
+  std::string orderWhy_;
+  StampFault stampFault_;
+  BarFile spare_;
+};
+
+}  // namespace orvik::cli
+
+#endif  // ORVIK_TOOLS_ORVIK_READER_BAR_READER_H_
