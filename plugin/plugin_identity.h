@@ -9,8 +9,10 @@
 #define ORVIK_FILE_NAME "OrvikEngine.dll"
 #define ORVIK_DESCRIPTION "Orvik Engine formula functions for intraday bar series"
 
-/* The descriptor's version is major * 10000 + minor * 100 + patch; the
- * version resource shows major.minor.patch.0. */
+/* The one place of the version: the descriptor's version is
+ * major * 10000 + minor * 100 + patch, the version resource shows
+ * major.minor.patch.0 (the text must say the same; CMake checks it), and
+ * the build and the runner's --version read these lines. */
 #define ORVIK_VERSION_MAJOR 1
 #define ORVIK_VERSION_MINOR 0
 #define ORVIK_VERSION_PATCH 0

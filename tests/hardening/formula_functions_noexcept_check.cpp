@@ -1,8 +1,11 @@
-// Compiled, never linked: the 26 formula functions' own definitions,
-// checked at compile time to be noexcept, together with everything between
-// them and the engine. The entries and their table rows are expanded from
-// the list in formula_functions.cpp, which this check expands once more.
-#include "plugin/formula_functions.cpp"
+// Compiled, never linked: the 26 formula functions as formula_functions.h
+// declares them, checked at compile time to be noexcept, together with
+// everything between them and the engine. Each definition must repeat its
+// declaration's noexcept, so a definition without it breaks the library's
+// build and a declaration without it breaks this one.
+#include "engine/engine.h"
+#include "plugin/argument_binding.h"
+#include "plugin/formula_functions.h"
 
 namespace orvik {
 namespace {
