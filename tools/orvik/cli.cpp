@@ -81,6 +81,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   AddLibraryOption(functionsCommand, &functions.library);
 
   RunOptions run;
+  std::string runFormat = "csv";
   CLI::App* runCommand =
       app.add_subcommand("run", "evaluate functions over the bars and write CSV");
   runCommand->add_option("BARS.csv", run.input, "bar file (- for standard input)")->required();
@@ -92,6 +93,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       ->delimiter(',');
   runCommand->add_flag("--with-bars", run.withBars,
                        "also write each bar's open, high, low, close and volume (and symbol)");
+  runCommand->add_option("--format", runFormat, "csv (default) or jsonl")->check(FormatName(false));
   AddArgOption(runCommand, &run.arguments);
   AddReadOptions(runCommand, &run.read, true);
   runCommand->add_option("-o,--output", run.output, "output CSV (default: standard output)");
@@ -102,9 +104,12 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   CLI::App* tableCommand =
       app.add_subcommand("table", "print what every function returns on the last bars");
   tableCommand->add_option("BARS.csv", table.input, "bar file (- for standard input)")->required();
-  tableCommand
-      ->add_option("--last", table.last, "number of bars (default 10, or every bar with --events)")
-      ->check(WholeNumber(1, INT64_MAX));
+  CLI::Option* tableLast =
+      tableCommand
+          ->add_option("--last", table.last,
+                       "number of bars (default 10, or every bar with --events)")
+          ->check(WholeNumber(1, INT64_MAX));
+  tableCommand->add_flag("--all", table.all, "every bar")->excludes(tableLast);
   tableCommand->add_flag("--events", table.events,
                          "only bars with a volume tier or a signal, of either variant");
   AddFormatOption(tableCommand, &tableFormat);
@@ -172,7 +177,10 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   int status = 0;
   const int parsed = ParseAndRun(app, args, out, err, [&]() {
     if (*functionsCommand) CommandFunctions(functions, out);
-    if (*runCommand) CommandRun(run, out, err);
+    if (*runCommand) {
+      run.format = FormatOf(runFormat);
+      CommandRun(run, out, err);
+    }
     if (*tableCommand) {
       table.format = FormatOf(tableFormat);
       CommandTable(table, out, err);

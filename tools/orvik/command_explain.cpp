@@ -1,9 +1,9 @@
 #include <ostream>
 
-#include "tools/orvik/output/errors.h"
+#include "tools/orvik/command_prologue.h"
 #include "tools/orvik/commands.h"
+#include "tools/orvik/output/errors.h"
 #include "tools/orvik/reader/date_time.h"
-#include "tools/orvik/evaluation.h"
 #include "tools/orvik/explain_parameters.h"
 #include "tools/orvik/explain/explain_report.h"
 #include "tools/orvik/explain/explain_rules.h"
@@ -42,19 +42,20 @@ int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostrea
   if (!ParseDateTime(options.at, &date, &time, &why)) {
     throw UsageError("--at \"" + options.at + "\" " + why);
   }
-  const ArgumentValues arguments = ParseArguments(options.arguments);
-  PluginSession session(options.library);
-  const std::vector<std::string> names = {
-      "RunCoreEngine",     "GetSignalArray",       "GetPTBlueSignal",   "GetPreviousDayHigh",
-      "GetPreviousDayLow", "RunScannerCoreEngine", "GetScanSignalArray"};
-  for (const std::string& name : names) session.Find(name);
-  const BarFile bars = LoadBars(options.input, options.read);
-  PrintNotes(BarNotes(bars, arguments, options.input), err);
-  PrintNotes(ArgumentNotes(arguments, names), err);
-  const size_t at = FindBar(bars, date, time, options.input);
   // The library runs over the whole file, as the engine's stages below do:
   // the bar's mean, peak and previous day reach back before it.
-  const Evaluation e = Evaluate(session, bars, names, arguments);
+  const BarsRequest request{
+      options.library,
+      options.input,
+      options.arguments,
+      options.read,
+      {"RunCoreEngine", "GetSignalArray", "GetPTBlueSignal", "GetPreviousDayHigh",
+       "GetPreviousDayLow", "RunScannerCoreEngine", "GetScanSignalArray"}};
+  const PreparedBars prepared = PrepareBars(request, err);
+  const BarFile& bars = prepared.series.front().bars;
+  const Evaluation& e = prepared.series.front().values;
+  const ArgumentValues& arguments = prepared.arguments;
+  const size_t at = FindBar(bars, date, time, options.input);
   const auto returned = [&](const char* name) { return e.Of(name)[at]; };
 
   BarFacts facts;

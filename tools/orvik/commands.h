@@ -23,14 +23,17 @@ struct FunctionsOptions {
 };
 void CommandFunctions(const FunctionsOptions& options, std::ostream& out);
 
-// `orvik run`: CSV of date, time and one column per function.
+// `orvik run`: CSV (or JSON Lines) of date, time and one column per
+// function, for every bar; a file of several symbols without --symbol is run
+// symbol by symbol, each row with its symbol.
 struct RunOptions {
   std::string library;
   std::string input;
-  std::vector<std::string> functions;  // empty: every function of the table
-  std::vector<std::string> arguments;  // NAME=VALUE
-  std::string output;                  // empty or "-": out
-  bool withBars = false;               // also the bar's own columns (and symbol)
+  std::vector<std::string> functions;        // empty: every function of the table
+  std::vector<std::string> arguments;        // NAME=VALUE
+  std::string output;                        // empty or "-": out
+  bool withBars = false;                     // also the bar's own columns (and symbol)
+  OutputFormat format = OutputFormat::kCsv;  // kCsv or kJsonl
   ReadOptions read;
 };
 void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err);
@@ -40,6 +43,7 @@ struct TableOptions {
   std::string library;
   std::string input;
   int64_t last = 0;     // bars shown; 0: 10, or every event with `events`
+  bool all = false;     // every bar (with `events`, every event)
   bool events = false;  // only bars with a tier or a signal (either variant)
   std::vector<std::string> arguments;
   OutputFormat format = OutputFormat::kTable;
