@@ -137,7 +137,11 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   CLI::App* explainCommand = app.add_subcommand(
       "explain", "show the inputs behind one bar's tiers and signals, and check them");
   explainCommand->add_option("BARS.csv", explain.input, "bar file")->required();
-  explainCommand->add_option("--at", explain.at, "the bar, \"YYYY-MM-DD HH:MM[:SS]\"")->required();
+  explainCommand
+      ->add_option("--at", explain.at,
+                   "the bar, \"YYYY-MM-DD HH:MM[:SS]\", the date as the file writes it, or "
+                   "HH:MM[:SS] alone (the last day)")
+      ->required();
   AddArgOption(explainCommand, &explain.arguments);
   AddReadOptions(explainCommand, &explain.read, true);
   AddLibraryOption(explainCommand, &explain.library);

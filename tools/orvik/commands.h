@@ -68,7 +68,7 @@ struct ChartOptions {
 };
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err);
 
-// `orvik explain`: for the bar stamped `at` ("YYYY-MM-DD HH:MM[:SS]"), the
+// `orvik explain`: for the bar stamped `at` (as ParseAt reads it), the
 // inputs and the engine's intermediate values behind its tiers and signals
 // in the chart and the scanner variant, each rule's outcome, and the values
 // the loaded library returned. Returns 1 after the report when the library
