@@ -25,22 +25,26 @@ const std::map<std::string, std::string> kExamples = {
      "  orvik run bars.csv --function \"GetSignalArray, getcolorarray\" --arg "
      "blueStartTime=09:20\n"
      "  orvik run bars.csv --with-bars --symbol AAA --arg openingOnly=yes\n"
-     "  orvik run - --function GetMidArray < bars.csv\n"},
+     "  orvik run - --function GetMidArray < bars.csv\n"
+     "  orvik run symbols.csv --format jsonl > values.jsonl\n"},
     {"table",
      "  orvik table bars.csv --last 20\n"
      "  orvik table bars.csv --events --arg yellowFactor=4\n"
-     "  orvik table bars.csv --format csv > table.csv\n"},
+     "  orvik table bars.csv --all --format csv > table.csv\n"},
     {"chart",
      "  orvik chart bars.csv -o chart.svg --days 5 --levels\n"
      "  orvik chart bars.csv -o chart.svg --from 2024-01-01 --to 2024-03-29\n"
      "  orvik chart bars.csv -o - --days 1 > chart.svg\n"},
     {"explain",
      "  orvik explain bars.csv --at \"2024-01-02 09:16\"\n"
-     "  orvik explain bars.csv --at \"2024-01-02 09:16:00\" --arg yellowFactor=4\n"},
+     "  orvik explain bars.csv --at \"2024-01-02 09:16:00\" --arg yellowFactor=4\n"
+     "  orvik explain bars.csv --at 09:16\n"
+     "  orvik explain bars.csv --at \"02-01-2024 09:16\"\n"},
     {"scan",
      "  orvik scan data/ --jobs 8\n"
      "  orvik scan data/ --recursive --date 2024-01-02 --arg riskAmount=5000\n"
-     "  orvik scan a.csv b.csv.gz --format jsonl > hits.jsonl\n"},
+     "  orvik scan a.csv b.csv.gz --format jsonl > hits.jsonl\n"
+     "  orvik scan - < symbols.csv\n"},
     {"bench",
      "  orvik bench --bars 1000000\n"
      "  orvik bench --format csv > bench.csv\n"},
