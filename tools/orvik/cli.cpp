@@ -104,12 +104,11 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   CLI::App* tableCommand =
       app.add_subcommand("table", "print what every function returns on the last bars");
   tableCommand->add_option("BARS.csv", table.input, "bar file (- for standard input)")->required();
-  CLI::Option* tableLast =
-      tableCommand
-          ->add_option("--last", table.last,
-                       "number of bars (default 10, or every bar with --events)")
-          ->check(WholeNumber(1, INT64_MAX));
-  tableCommand->add_flag("--all", table.all, "every bar")->excludes(tableLast);
+  tableCommand
+      ->add_option("--last", table.last, "number of bars (default 10, or every bar with --events)")
+      ->check(WholeNumber(1, INT64_MAX));
+  tableCommand->add_flag("--all", table.all, "every bar rather than the last 10")
+      ->excludes("--last");
   tableCommand->add_flag("--events", table.events,
                          "only bars with a volume tier or a signal, of either variant");
   AddFormatOption(tableCommand, &tableFormat);

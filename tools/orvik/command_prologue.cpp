@@ -19,10 +19,12 @@ PreparedBars PrepareBars(const BarsRequest& request, std::ostream& err) {
     for (const std::string& name : request.functions) rows.push_back(&session.Find(name));
   }
   if (request.tableOrder) {
+    // The rows point into the session's one table, so their addresses are
+    // in table order.
     std::stable_sort(rows.begin(), rows.end(),
                      [](const FunctionEntry* a, const FunctionEntry* b) { return a < b; });
   }
-  std::vector<std::string> names;
+  std::vector<std::string> names;  // as the table writes them, whatever case was given
   for (const FunctionEntry* row : rows) names.push_back(row->name != nullptr ? row->name : "");
 
   std::vector<BarFile> files =
