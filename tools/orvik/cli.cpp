@@ -83,7 +83,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   RunOptions run;
   std::string runFormat = "csv";
   CLI::App* runCommand =
-      app.add_subcommand("run", "evaluate functions over the bars and write CSV");
+      app.add_subcommand("run", "evaluate functions over the bars and write CSV or JSON Lines");
   runCommand->add_option("BARS.csv", run.input, "bar file (- for standard input)")->required();
   runCommand
       ->add_option("--function", run.functions,
@@ -96,7 +96,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   runCommand->add_option("--format", runFormat, "csv (default) or jsonl")->check(FormatName(false));
   AddArgOption(runCommand, &run.arguments);
   AddReadOptions(runCommand, &run.read, true);
-  runCommand->add_option("-o,--output", run.output, "output CSV (default: standard output)");
+  runCommand->add_option("-o,--output", run.output, "output file (default: standard output)");
   AddLibraryOption(runCommand, &run.library);
 
   TableOptions table;
@@ -149,7 +149,9 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   std::string scanFormat = "table";
   CLI::App* scanCommand = app.add_subcommand(
       "scan", "scanner signals of the last day (or of --date) of many files, in parallel");
-  scanCommand->add_option("PATH", scan.paths, "CSV files (.csv, .csv.gz) or folders of them")
+  scanCommand
+      ->add_option("PATH", scan.paths,
+                   "CSV files (.csv, .csv.gz) or folders of them (- for standard input)")
       ->required();
   scanCommand->add_option("--date", scan.date,
                           "YYYY-MM-DD: replay that day's opening scan on the bars up to its end");
