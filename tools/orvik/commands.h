@@ -29,12 +29,12 @@ void CommandFunctions(const FunctionsOptions& options, std::ostream& out);
 struct RunOptions {
   std::string library;
   std::string input;
-  std::vector<std::string> functions;        // empty: every function of the table
-  std::vector<std::string> arguments;        // NAME=VALUE
-  std::string output;                        // empty or "-": out
-  bool withBars = false;                     // also the bar's own columns (and symbol)
-  OutputFormat format = OutputFormat::kCsv;  // kCsv or kJsonl
+  std::vector<std::string> functions;  // empty: every function of the table
+  std::vector<std::string> arguments;  // NAME=VALUE
+  std::string output;                  // empty or "-": out
+  bool withBars = false;               // also the bar's own columns (and symbol)
   ReadOptions read;
+  OutputFormat format = OutputFormat::kCsv;  // kCsv or kJsonl
 };
 void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err);
 
