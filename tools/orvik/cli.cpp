@@ -81,8 +81,9 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   AddLibraryOption(functionsCommand, &functions.library);
 
   RunOptions run;
+  std::string runFormat = "csv";
   CLI::App* runCommand =
-      app.add_subcommand("run", "evaluate functions over the bars and write CSV");
+      app.add_subcommand("run", "evaluate functions over the bars and write CSV or JSON Lines");
   runCommand->add_option("BARS.csv", run.input, "bar file (- for standard input)")->required();
   runCommand
       ->add_option("--function", run.functions,
@@ -92,9 +93,10 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       ->delimiter(',');
   runCommand->add_flag("--with-bars", run.withBars,
                        "also write each bar's open, high, low, close and volume (and symbol)");
+  runCommand->add_option("--format", runFormat, "csv (default) or jsonl")->check(FormatName(false));
   AddArgOption(runCommand, &run.arguments);
   AddReadOptions(runCommand, &run.read, true);
-  runCommand->add_option("-o,--output", run.output, "output CSV (default: standard output)");
+  runCommand->add_option("-o,--output", run.output, "output file (default: standard output)");
   AddLibraryOption(runCommand, &run.library);
 
   TableOptions table;
@@ -105,6 +107,8 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   tableCommand
       ->add_option("--last", table.last, "number of bars (default 10, or every bar with --events)")
       ->check(WholeNumber(1, INT64_MAX));
+  tableCommand->add_flag("--all", table.all, "every bar rather than the last 10")
+      ->excludes("--last");
   tableCommand->add_flag("--events", table.events,
                          "only bars with a volume tier or a signal, of either variant");
   AddFormatOption(tableCommand, &tableFormat);
@@ -132,7 +136,11 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   CLI::App* explainCommand = app.add_subcommand(
       "explain", "show the inputs behind one bar's tiers and signals, and check them");
   explainCommand->add_option("BARS.csv", explain.input, "bar file")->required();
-  explainCommand->add_option("--at", explain.at, "the bar, \"YYYY-MM-DD HH:MM[:SS]\"")->required();
+  explainCommand
+      ->add_option("--at", explain.at,
+                   "the bar, \"YYYY-MM-DD HH:MM[:SS]\", the date as the file writes it, or "
+                   "HH:MM[:SS] alone (the last day)")
+      ->required();
   AddArgOption(explainCommand, &explain.arguments);
   AddReadOptions(explainCommand, &explain.read, true);
   AddLibraryOption(explainCommand, &explain.library);
@@ -141,7 +149,9 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   std::string scanFormat = "table";
   CLI::App* scanCommand = app.add_subcommand(
       "scan", "scanner signals of the last day (or of --date) of many files, in parallel");
-  scanCommand->add_option("PATH", scan.paths, "CSV files (.csv, .csv.gz) or folders of them")
+  scanCommand
+      ->add_option("PATH", scan.paths,
+                   "CSV files (.csv, .csv.gz) or folders of them (- for standard input)")
       ->required();
   scanCommand->add_option("--date", scan.date,
                           "YYYY-MM-DD: replay that day's opening scan on the bars up to its end");
@@ -172,7 +182,10 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   int status = 0;
   const int parsed = ParseAndRun(app, args, out, err, [&]() {
     if (*functionsCommand) CommandFunctions(functions, out);
-    if (*runCommand) CommandRun(run, out, err);
+    if (*runCommand) {
+      run.format = FormatOf(runFormat);
+      CommandRun(run, out, err);
+    }
     if (*tableCommand) {
       table.format = FormatOf(tableFormat);
       CommandTable(table, out, err);

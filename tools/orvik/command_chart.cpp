@@ -3,7 +3,7 @@
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/reader/date_time.h"
-#include "tools/orvik/evaluation.h"
+#include "tools/orvik/command_prologue.h"
 #include "tools/orvik/output/file_io.h"
 #include "tools/orvik/chart/svg_chart.h"
 
@@ -53,20 +53,22 @@ Window FindWindow(const BarFile& bars, const ChartOptions& options) {
 }  // namespace
 
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err) {
-  const ArgumentValues arguments = ParseArguments(options.arguments);
-  PluginSession session(options.library);
-  std::vector<std::string> names = {"GetColorArray", "GetSignalArray", "GetScanSignalArray",
-                                    "GetPreviousDayHigh", "GetPreviousDayLow"};
+  BarsRequest request{options.library,
+                      options.input,
+                      options.arguments,
+                      options.read,
+                      {"GetColorArray", "GetSignalArray", "GetScanSignalArray",
+                       "GetPreviousDayHigh", "GetPreviousDayLow"}};
   const std::vector<std::string> levelNames = {"GetR1Array", "GetR2Array", "GetR3Array",
                                                "GetS1Array", "GetS2Array", "GetS3Array"};
-  if (options.levels) names.insert(names.end(), levelNames.begin(), levelNames.end());
-  for (const std::string& name : names) session.Find(name);
-  const BarFile bars = LoadBars(options.input, options.read);
-  PrintNotes(BarNotes(bars, arguments, options.input), err);
-  PrintNotes(ArgumentNotes(arguments, names), err);
+  if (options.levels) {
+    request.functions.insert(request.functions.end(), levelNames.begin(), levelNames.end());
+  }
   // The functions run over the whole file, so that the previous days and
   // the volume baseline behind the window are what they are.
-  const Evaluation e = Evaluate(session, bars, names, arguments);
+  const PreparedBars prepared = PrepareBars(request, err);
+  const BarFile& bars = prepared.series.front().bars;
+  const Evaluation& e = prepared.series.front().values;
 
   ChartData d;
   d.bars = &bars;

@@ -1,9 +1,8 @@
 #include <ostream>
 
-#include "tools/orvik/output/errors.h"
+#include "tools/orvik/command_prologue.h"
 #include "tools/orvik/commands.h"
-#include "tools/orvik/reader/date_time.h"
-#include "tools/orvik/evaluation.h"
+#include "tools/orvik/explain_at.h"
 #include "tools/orvik/explain_parameters.h"
 #include "tools/orvik/explain/explain_report.h"
 #include "tools/orvik/explain/explain_rules.h"
@@ -11,22 +10,6 @@
 
 namespace orvik::cli {
 namespace {
-
-// The index of the bar stamped date and time; throws CommandError naming
-// the bars on either side when there is none.
-size_t FindBar(const BarFile& bars, int32_t date, int32_t time, const std::string& file) {
-  size_t i = 0;
-  while (i < bars.size() &&
-         (bars.date[i] < date || (bars.date[i] == date && bars.time[i] < time))) {
-    ++i;
-  }
-  if (i < bars.size() && bars.date[i] == date && bars.time[i] == time) return i;
-  std::string message = file + " has no bar at " + FormatDate(date) + " " + FormatTime(time);
-  if (i > 0) message += "; the bar before is at " + BarStamp(bars, i - 1);
-  if (i < bars.size())
-    message += (i > 0 ? ", the bar after at " : "; the first bar is at ") + BarStamp(bars, i);
-  throw CommandError(message);
-}
 
 float TierCode(const BarVerdict& v) {
   return v.Holds("yellow") ? 3.0f : v.Holds("blue") ? 2.0f : v.Holds("orange") ? 1.0f : 0.0f;
@@ -37,24 +20,23 @@ float Flag(bool b) { return b ? 1.0f : 0.0f; }
 }  // namespace
 
 int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostream& err) {
-  int32_t date = 0, time = 0;
-  const char* why = "";
-  if (!ParseDateTime(options.at, &date, &time, &why)) {
-    throw UsageError("--at \"" + options.at + "\" " + why);
-  }
-  const ArgumentValues arguments = ParseArguments(options.arguments);
-  PluginSession session(options.library);
-  const std::vector<std::string> names = {
-      "RunCoreEngine",     "GetSignalArray",       "GetPTBlueSignal",   "GetPreviousDayHigh",
-      "GetPreviousDayLow", "RunScannerCoreEngine", "GetScanSignalArray"};
-  for (const std::string& name : names) session.Find(name);
-  const BarFile bars = LoadBars(options.input, options.read);
-  PrintNotes(BarNotes(bars, arguments, options.input), err);
-  PrintNotes(ArgumentNotes(arguments, names), err);
-  const size_t at = FindBar(bars, date, time, options.input);
+  // --at is checked before anything is loaded; which bar it names, once the
+  // bars are read.
+  const AtStamp stamp = ParseAt(options.at, options.read.dateFormat);
   // The library runs over the whole file, as the engine's stages below do:
   // the bar's mean, peak and previous day reach back before it.
-  const Evaluation e = Evaluate(session, bars, names, arguments);
+  const BarsRequest request{
+      options.library,
+      options.input,
+      options.arguments,
+      options.read,
+      {"RunCoreEngine", "GetSignalArray", "GetPTBlueSignal", "GetPreviousDayHigh",
+       "GetPreviousDayLow", "RunScannerCoreEngine", "GetScanSignalArray"}};
+  const PreparedBars prepared = PrepareBars(request, err);
+  const BarFile& bars = prepared.series.front().bars;
+  const Evaluation& e = prepared.series.front().values;
+  const ArgumentValues& arguments = prepared.arguments;
+  const size_t at = FindAtBar(stamp, bars, options.input);
   const auto returned = [&](const char* name) { return e.Of(name)[at]; };
 
   BarFacts facts;

@@ -25,22 +25,26 @@ const std::map<std::string, std::string> kExamples = {
      "  orvik run bars.csv --function \"GetSignalArray, getcolorarray\" --arg "
      "blueStartTime=09:20\n"
      "  orvik run bars.csv --with-bars --symbol AAA --arg openingOnly=yes\n"
-     "  orvik run - --function GetMidArray < bars.csv\n"},
+     "  orvik run - --function GetMidArray < bars.csv\n"
+     "  orvik run symbols.csv --format jsonl > values.jsonl\n"},
     {"table",
      "  orvik table bars.csv --last 20\n"
      "  orvik table bars.csv --events --arg yellowFactor=4\n"
-     "  orvik table bars.csv --format csv > table.csv\n"},
+     "  orvik table bars.csv --all --format csv > table.csv\n"},
     {"chart",
      "  orvik chart bars.csv -o chart.svg --days 5 --levels\n"
      "  orvik chart bars.csv -o chart.svg --from 2024-01-01 --to 2024-03-29\n"
      "  orvik chart bars.csv -o - --days 1 > chart.svg\n"},
     {"explain",
      "  orvik explain bars.csv --at \"2024-01-02 09:16\"\n"
-     "  orvik explain bars.csv --at \"2024-01-02 09:16:00\" --arg yellowFactor=4\n"},
+     "  orvik explain bars.csv --at \"2024-01-02 09:16:00\" --arg yellowFactor=4\n"
+     "  orvik explain bars.csv --at 09:16\n"
+     "  orvik explain bars.csv --at \"02-01-2024 09:16\"\n"},
     {"scan",
      "  orvik scan data/ --jobs 8\n"
      "  orvik scan data/ --recursive --date 2024-01-02 --arg riskAmount=5000\n"
-     "  orvik scan a.csv b.csv.gz --format jsonl > hits.jsonl\n"},
+     "  orvik scan a.csv b.csv.gz --format jsonl > hits.jsonl\n"
+     "  orvik scan - < symbols.csv\n"},
     {"bench",
      "  orvik bench --bars 1000000\n"
      "  orvik bench --format csv > bench.csv\n"},
@@ -85,13 +89,19 @@ CLI::Validator WholeNumber(int64_t low, int64_t high) {
       "N", "WholeNumber");
 }
 
-CLI::Validator FormatName() {
+CLI::Validator FormatName(bool withTable) {
   return CLI::Validator(
-      [](std::string& text) -> std::string {
-        if (text == "table" || text == "csv" || text == "jsonl") return std::string();
+      [withTable](std::string& text) -> std::string {
+        if (text == "csv" || text == "jsonl" || (withTable && text == "table")) {
+          return std::string();
+        }
+        if (!withTable) {
+          return "\"" + text + "\" is not a format here; the formats are csv and jsonl" +
+                 (text == "table" ? " (orvik table shows a readable table)" : "");
+        }
         return "\"" + text + "\" is not a format; the formats are table, csv and jsonl";
       },
-      "table|csv|jsonl", "FormatName");
+      withTable ? "table|csv|jsonl" : "csv|jsonl", "FormatName");
 }
 
 // The conventions every command shares, applied once all are added: the
@@ -158,6 +168,38 @@ std::string CommandWord(CLI::App& app, const std::vector<std::string>& args) {
   return std::string();
 }
 
+// The message for words that no option or argument of the command takes:
+// for the first that looks like an option, the nearest of the command's
+// long option names (for "-X", the short one that differs only in case)
+// when one is near; else the words in the order given.
+std::string UnexpectedWords(CLI::App& app, const std::string& command) {
+  const std::vector<std::string> words = app.remaining(true);
+  CLI::App* c = CommandNamed(app, command);
+  for (const std::string& w : words) {
+    if (c == nullptr || w.size() < 2 || w[0] != '-') continue;
+    const std::string name = w.substr(0, w.find('='));
+    const bool isLong = name.rfind("--", 0) == 0;
+    std::vector<std::string> names;
+    for (const CLI::Option* option : c->get_options()) {
+      if (isLong) {
+        for (const std::string& n : option->get_lnames()) names.push_back("--" + n);
+      } else {
+        for (const std::string& n : option->get_snames()) {
+          if (EqualsIgnoringCase(name, "-" + n)) names.push_back("-" + n);
+        }
+      }
+    }
+    const std::string hint = DidYouMean(name, names);
+    if (!hint.empty()) return "unknown option \"" + name + "\"" + hint;
+    break;
+  }
+  std::string list;
+  for (const std::string& w : words) list += (list.empty() ? "" : " ") + w;
+  return std::string(words.size() > 1 ? "the following arguments were not expected: "
+                                      : "the following argument was not expected: ") +
+         list;
+}
+
 }  // namespace
 
 int ParseAndRun(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
@@ -192,7 +234,9 @@ int ParseAndRun(CLI::App& app, const std::vector<std::string>& args, std::ostrea
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err);  // --help
-    std::string message = e.what();
+    std::string message = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr
+                              ? UnexpectedWords(app, CommandWord(app, args))
+                              : std::string(e.what());
     if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z' && message.size() > 1 &&
         message[1] >= 'a' && message[1] <= 'z') {
       message[0] = static_cast<char>(message[0] - 'A' + 'a');

@@ -18,8 +18,8 @@ namespace orvik::cli {
 // A check for a whole number from low to high, with a plain message
 // ("0 is out of range; it takes 1 or more").
 CLI::Validator WholeNumber(int64_t low, int64_t high);
-// A check for table, csv or jsonl.
-CLI::Validator FormatName();
+// A check for table, csv or jsonl; without withTable, csv or jsonl.
+CLI::Validator FormatName(bool withTable = true);
 
 // Adds the examples (by command name) and the exit statuses to the end of
 // each command's help, and of the runner's.

@@ -1,24 +1,31 @@
 #include <memory>
 #include <ostream>
 
+#include "tools/orvik/command_prologue.h"
 #include "tools/orvik/commands.h"
-#include "tools/orvik/reader/date_time.h"
-#include "tools/orvik/evaluation.h"
 #include "tools/orvik/output/file_io.h"
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/output/record_output.h"
+#include "tools/orvik/reader/date_time.h"
 
 namespace orvik::cli {
+namespace {
+
+constexpr size_t kChunkBytes = 1u << 20;
+constexpr size_t kChunkRows = 4096;
+
+// The bar's own columns that --with-bars adds, in order.
+const char* const kBarColumns[5] = {"open", "high", "low", "close", "volume"};
+
+}  // namespace
 
 void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  const ArgumentValues arguments = ParseArguments(options.arguments);
-  PluginSession session(options.library);
-  // Unknown names are refused before the file is read.
-  for (const std::string& name : options.functions) session.Find(name);
-  const BarFile bars = LoadBars(options.input, options.read);
-  PrintNotes(BarNotes(bars, arguments, options.input), err);
-  const Evaluation e = Evaluate(session, bars, options.functions, arguments);
-  PrintNotes(ArgumentNotes(arguments, e.names), err);
+  BarsRequest request{options.library, options.input, options.arguments, options.read,
+                      options.functions};
+  request.everySymbol = true;
+  const PreparedBars prepared = PrepareBars(request, err);
+  const std::vector<EvaluatedSeries>& series = prepared.series;
+  const std::vector<std::string>& names = series.front().values.names;
 
   const bool toStdout = options.output.empty() || options.output == "-";
   std::unique_ptr<AtomicOutputFile> file;
@@ -33,31 +40,81 @@ void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err)
     chunk.clear();
   };
 
-  const bool withSymbol = options.withBars && !bars.symbol.empty();
-  const std::string symbolField = "," + CsvField(bars.symbol);
-  const host::Bars& b = bars.bars;
-  chunk = "date,time";
-  if (withSymbol) chunk += ",symbol";
-  if (options.withBars) chunk += ",open,high,low,close,volume";
-  for (const std::string& name : e.names) chunk += "," + name;
-  chunk += '\n';
-  for (size_t i = 0; i < bars.size(); ++i) {
-    chunk += FormatDate(bars.date[i]);
-    chunk += ',';
-    chunk += FormatTime(bars.time[i]);
-    if (withSymbol) chunk += symbolField;
-    if (options.withBars) {
-      for (const std::vector<float>* column : {&b.open, &b.high, &b.low, &b.close, &b.volume}) {
-        chunk += ',';
-        AppendShortest(chunk, (*column)[i]);
+  // The symbol is written for a file of several symbols, and beside the
+  // bar's own columns for a file with a symbol column.
+  const bool withSymbol =
+      series.size() > 1 || (options.withBars && !series.front().bars.symbol.empty());
+
+  if (options.format == OutputFormat::kJsonl) {
+    // JSON Lines in pieces of rows, each written as RecordOutput writes them.
+    auto start = [&]() {
+      RecordOutput records(OutputFormat::kJsonl);
+      for (const char* key : {"date", "time"}) records.AddColumn(key, key, false, TextTable::kLeft);
+      if (withSymbol) records.AddColumn("symbol", "symbol", false, TextTable::kLeft);
+      if (options.withBars) {
+        for (const char* key : kBarColumns) records.AddColumn(key, key, true, TextTable::kRight);
+      }
+      for (const std::string& name : names) records.AddColumn(name, name, true, TextTable::kRight);
+      return records;
+    };
+    RecordOutput records = start();
+    for (const EvaluatedSeries& s : series) {
+      const BarFile& bars = s.bars;
+      const host::Bars& b = bars.bars;
+      for (size_t i = 0; i < bars.size(); ++i) {
+        std::vector<std::string> row = {FormatDate(bars.date[i]), FormatTime(bars.time[i])};
+        if (withSymbol) row.push_back(bars.symbol);
+        if (options.withBars) {
+          for (const std::vector<float>* column : {&b.open, &b.high, &b.low, &b.close, &b.volume}) {
+            row.push_back(FormatShortest((*column)[i]));
+          }
+        }
+        for (const std::vector<float>& column : s.values.values) {
+          row.push_back(FormatShortest(column[i]));
+        }
+        records.AddRow(std::move(row));
+        if (records.rows() >= kChunkRows) {
+          chunk = records.Render();
+          flush();
+          records = start();
+        }
       }
     }
-    for (const std::vector<float>& column : e.values) {
+    chunk = records.Render();
+    flush();
+    if (file) file->Commit();
+    return;
+  }
+
+  chunk = "date,time";
+  if (withSymbol) chunk += ",symbol";
+  if (options.withBars) {
+    for (const char* key : kBarColumns) chunk += std::string(",") + key;
+  }
+  for (const std::string& name : names) chunk += "," + name;
+  chunk += '\n';
+  for (const EvaluatedSeries& s : series) {
+    const BarFile& bars = s.bars;
+    const host::Bars& b = bars.bars;
+    const std::string symbolField = "," + CsvField(bars.symbol);
+    for (size_t i = 0; i < bars.size(); ++i) {
+      chunk += FormatDate(bars.date[i]);
       chunk += ',';
-      AppendShortest(chunk, column[i]);
+      chunk += FormatTime(bars.time[i]);
+      if (withSymbol) chunk += symbolField;
+      if (options.withBars) {
+        for (const std::vector<float>* column : {&b.open, &b.high, &b.low, &b.close, &b.volume}) {
+          chunk += ',';
+          AppendShortest(chunk, (*column)[i]);
+        }
+      }
+      for (const std::vector<float>& column : s.values.values) {
+        chunk += ',';
+        AppendShortest(chunk, column[i]);
+      }
+      chunk += '\n';
+      if (chunk.size() >= kChunkBytes) flush();
     }
-    chunk += '\n';
-    if (chunk.size() >= (1u << 20)) flush();
   }
   flush();
   if (file) file->Commit();

@@ -20,6 +20,9 @@ std::string Count(size_t n, const char* noun) {
 }
 
 std::string Where(const ScanOutcome& o) {
+  if (o.path == "-") {
+    return o.symbol == "-" ? "standard input" : "standard input (" + o.symbol + ")";
+  }
   std::string stem = std::filesystem::u8path(o.path).filename().u8string();
   return o.path + (stem.rfind(o.symbol + ".", 0) != 0 ? " (" + o.symbol + ")" : "");
 }

@@ -1,13 +1,15 @@
-// The main job's readable table: the last bars of a file (or the last bars
-// with a volume tier or a signal) with what every function returns for them, in three blocks that
-// each fit 100 columns.
+// `orvik table`: what every function returns on the last bars of a file
+// (the last bars with a volume tier or a signal with --events, every bar
+// with --all), as four blocks of columns each about 100 characters wide, or
+// as one CSV or JSON Lines record per bar with every function in the
+// library's table order, the columns `run --with-bars` writes.
 #include <algorithm>
 #include <cstddef>
 #include <ostream>
 
 #include "tools/orvik/commands.h"
 #include "tools/orvik/reader/date_time.h"
-#include "tools/orvik/evaluation.h"
+#include "tools/orvik/command_prologue.h"
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/output/record_output.h"
 #include "tools/orvik/output/text_table.h"
@@ -106,17 +108,15 @@ std::string Cell(Shape shape, float v, bool* sawNoPreviousDay) {
 }  // namespace
 
 void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& err) {
-  const ArgumentValues arguments = ParseArguments(options.arguments);
-  PluginSession session(options.library);
-  std::vector<std::string> names;
+  BarsRequest request{options.library, options.input, options.arguments, options.read, {}};
   for (const Block& block : kBlocks) {
-    for (const Column& c : block.columns) names.push_back(c.function);
+    for (const Column& c : block.columns) request.functions.push_back(c.function);
   }
-  for (const std::string& name : names) session.Find(name);
-  const BarFile bars = LoadBars(options.input, options.read);
-  PrintNotes(BarNotes(bars, arguments, options.input), err);
-  const Evaluation e = Evaluate(session, bars, names, arguments);
-  PrintNotes(ArgumentNotes(arguments, e.names), err);
+  request.tableOrder = true;
+  const PreparedBars prepared = PrepareBars(request, err);
+  const BarFile& bars = prepared.series.front().bars;
+  const Evaluation& e = prepared.series.front().values;
+  const bool withSymbol = !bars.symbol.empty();
 
   // The bars shown: the last ones, or the last of those with a tier or a
   // signal in either variant.
@@ -128,9 +128,9 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
       shown.push_back(i);
     }
   }
-  const size_t wanted = options.last > 0 ? static_cast<size_t>(options.last)
-                        : options.events ? shown.size()
-                                         : 10;
+  const size_t wanted = options.last > 0                ? static_cast<size_t>(options.last)
+                        : options.events || options.all ? shown.size()
+                                                        : 10;
   if (shown.size() > wanted)
     shown.erase(shown.begin(), shown.end() - static_cast<std::ptrdiff_t>(wanted));
   if (shown.empty()) {
@@ -140,6 +140,9 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
     err << shown.size() << (shown.size() == 1 ? " bar" : " bars")
         << " with a volume tier or a signal, of the " << bars.size() << " bars of " << options.input
         << "\n";
+  } else if (options.all) {
+    err << "All " << shown.size() << (shown.size() == 1 ? " bar" : " bars") << " of "
+        << options.input << "\n";
   } else {
     err << "The last " << shown.size() << " of " << bars.size() << " bars of " << options.input
         << "\n";
@@ -150,6 +153,7 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
     for (const char* key : {"date", "time"}) {
       records.AddColumn(key, key, false, TextTable::kLeft);
     }
+    if (withSymbol) records.AddColumn("symbol", "symbol", false, TextTable::kLeft);
     for (const char* key : {"open", "high", "low", "close", "volume"}) {
       records.AddColumn(key, key, true, TextTable::kRight);
     }
@@ -157,6 +161,7 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
     const host::Bars& b = bars.bars;
     for (size_t i : shown) {
       std::vector<std::string> row = {FormatDate(bars.date[i]), FormatTime(bars.time[i])};
+      if (withSymbol) row.push_back(bars.symbol);
       for (const std::vector<float>* column : {&b.open, &b.high, &b.low, &b.close, &b.volume}) {
         row.push_back(FormatShortest((*column)[i]));
       }
@@ -175,6 +180,7 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
     TextTable t;
     t.AddColumn("date", TextTable::kLeft, 0);
     t.AddColumn("time", TextTable::kLeft);
+    if (withSymbol) t.AddColumn("symbol", TextTable::kLeft);
     if (block.context == Context::kHighLow) {
       t.AddColumn("high", TextTable::kRight);
       t.AddColumn("low", TextTable::kRight);
@@ -187,6 +193,7 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
       std::vector<std::string> row = {
           FormatDate(bars.date[i]),
           withSeconds ? FormatTime(bars.time[i]) : FormatHourMinute(bars.time[i])};
+      if (withSymbol) row.push_back(bars.symbol);
       if (block.context == Context::kHighLow) {
         row.push_back(FormatShortest(bars.bars.high[i]));
         row.push_back(FormatShortest(bars.bars.low[i]));

@@ -23,7 +23,9 @@ struct FunctionsOptions {
 };
 void CommandFunctions(const FunctionsOptions& options, std::ostream& out);
 
-// `orvik run`: CSV of date, time and one column per function.
+// `orvik run`: CSV (or JSON Lines) of date, time and one column per
+// function, for every bar; a file of several symbols without --symbol is run
+// symbol by symbol, each row with its symbol.
 struct RunOptions {
   std::string library;
   std::string input;
@@ -32,6 +34,7 @@ struct RunOptions {
   std::string output;                  // empty or "-": out
   bool withBars = false;               // also the bar's own columns (and symbol)
   ReadOptions read;
+  OutputFormat format = OutputFormat::kCsv;  // kCsv or kJsonl
 };
 void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err);
 
@@ -40,6 +43,7 @@ struct TableOptions {
   std::string library;
   std::string input;
   int64_t last = 0;     // bars shown; 0: 10, or every event with `events`
+  bool all = false;     // every bar (with `events`, every event)
   bool events = false;  // only bars with a tier or a signal (either variant)
   std::vector<std::string> arguments;
   OutputFormat format = OutputFormat::kTable;
@@ -64,7 +68,7 @@ struct ChartOptions {
 };
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err);
 
-// `orvik explain`: for the bar stamped `at` ("YYYY-MM-DD HH:MM[:SS]"), the
+// `orvik explain`: for the bar stamped `at` (as ParseAt reads it), the
 // inputs and the engine's intermediate values behind its tiers and signals
 // in the chart and the scanner variant, each rule's outcome, and the values
 // the loaded library returned. Returns 1 after the report when the library

@@ -31,14 +31,15 @@ Evaluation Evaluate(const PluginSession& session, const BarFile& bars,
   return e;
 }
 
-BarFile LoadBars(const std::string& path, const ReadOptions& options) {
+std::vector<BarFile> LoadBars(const std::string& path, const ReadOptions& options,
+                              bool everySymbol) {
   std::vector<BarFile> series;
   CsvError error;
-  ReadOptions one = options;
-  one.allSymbols = false;
+  ReadOptions read = options;
+  read.allSymbols = everySymbol;
   if (path != "-") RememberInput(path);
-  if (!ReadBarCsv(path, one, &series, &error)) throw CommandError(error.ToString());
-  return std::move(series.front());
+  if (!ReadBarCsv(path, read, &series, &error)) throw CommandError(error.ToString());
+  return series;
 }
 
 std::vector<std::string> BarNotes(const BarFile& bars, const ArgumentValues& arguments,

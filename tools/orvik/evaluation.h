@@ -1,5 +1,5 @@
-// Runs a list of formula functions over one bar file: the common step of
-// run, table and chart.
+// Runs a list of formula functions over the bars of one file, and the
+// notes about the bars and the arguments: the steps PrepareBars takes.
 #ifndef ORVIK_TOOLS_ORVIK_EVALUATION_H_
 #define ORVIK_TOOLS_ORVIK_EVALUATION_H_
 
@@ -29,9 +29,11 @@ Evaluation Evaluate(const PluginSession& session, const BarFile& bars,
                     const std::vector<std::string>& names, const ArgumentValues& arguments);
 
 // Reads the one series of a bar file (the one of options.symbol in a file
-// of several symbols); a refused file throws CommandError with the reader's
-// message. The reader's notes are in the result.
-BarFile LoadBars(const std::string& path, const ReadOptions& options);
+// of several symbols), or with everySymbol one series per symbol; a refused
+// file throws CommandError with the reader's message. The reader's notes
+// are in each series.
+std::vector<BarFile> LoadBars(const std::string& path, const ReadOptions& options,
+                              bool everySymbol);
 
 // The notes worth a line on standard error before the functions run: the
 // reader's, and one when no bar's time lies in the blue window that the

@@ -84,7 +84,17 @@ std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
                                           std::vector<std::string>* skipped) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
+  bool sawStandardInput = false;
   for (const std::string& p : paths) {
+    if (p == "-") {  // standard input, which can be read once
+      if (sawStandardInput) {
+        skipped->push_back("-: standard input is read once");
+      } else {
+        files.push_back(p);
+      }
+      sawStandardInput = true;
+      continue;
+    }
     std::error_code ec;
     const fs::path path = fs::u8path(p);
     if (fs::is_directory(path, ec)) {

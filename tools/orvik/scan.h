@@ -32,7 +32,7 @@ struct ScanHit {
 
 struct ScanOutcome {
   std::string path;
-  std::string symbol;  // the symbol column's value, else the file's stem
+  std::string symbol;  // the symbol column's value, else the file's stem ("-": standard input)
   bool ok = false;
   std::string error;  // when not ok
   size_t bars = 0;
@@ -41,11 +41,12 @@ struct ScanOutcome {
   std::vector<std::string> notes;  // the reader's, one line each
 };
 
-// The files named by paths: a file stays as given, a folder gives its
-// files ending in .csv or .csv.gz (any case), sorted by name, and with
-// recursive those of its sub-folders after them. A path that is neither
-// adds a message to *problems; each file or sub-folder left out adds one
-// to *skipped.
+// The files named by paths: a file stays as given, and so does "-"
+// (standard input; a second "-" is skipped), a folder gives its files
+// ending in .csv or .csv.gz (any case), sorted by name, and with recursive
+// those of its sub-folders after them. A path that is neither adds a
+// message to *problems; each file or sub-folder left out adds one to
+// *skipped.
 std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths, bool recursive,
                                           std::vector<std::string>* problems,
                                           std::vector<std::string>* skipped);

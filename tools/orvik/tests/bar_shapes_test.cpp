@@ -102,7 +102,7 @@ TEST(BarShapes, ShapesThatNeedAnOptionAreRefusedWithoutIt) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.file);
-    const auto got = Orvik({"run", Fixture(std::string("shapes/") + c.file)});
+    const auto got = Orvik({"table", Fixture(std::string("shapes/") + c.file)});
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, "");
     EXPECT_NE(got.err.find(c.message), std::string::npos) << got.err;

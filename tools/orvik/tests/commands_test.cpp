@@ -156,6 +156,63 @@ TEST(RunCommand, AddsTheBarsColumnsAndTheSymbol) {
   EXPECT_NE(o.out.find(",BBB,"), std::string::npos);
 }
 
+TEST(RunCommand, RunsEverySymbolOfAFileWithItsSymbol) {
+  const std::string file = Fixture("shapes/several_symbols.csv");
+  const std::vector<std::string> run = {"run", file, "--function", "GetMidArray,GetSignalArray"};
+  const auto whole = Orvik(Concat(run, kTierArguments));
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  // The rows of each symbol as --symbol gives them, AAA first as in the file.
+  std::string want = "date,time,symbol,GetMidArray,GetSignalArray\n";
+  for (const char* symbol : {"AAA", "BBB"}) {
+    const auto one =
+        Orvik(Concat(Concat(run, {"--symbol", symbol, "--with-bars"}), kTierArguments));
+    ASSERT_EQ(one.status, 0) << one.err;
+    std::istringstream lines(one.out.substr(one.out.find('\n') + 1));
+    for (std::string line; std::getline(lines, line);) {
+      // date,time,symbol,open,high,low,close,volume,values: drop the bar's own five.
+      size_t cut = 0;
+      for (int k = 0; k < 3; ++k) cut = line.find(',', cut) + 1;
+      size_t end = cut;
+      for (int k = 0; k < 5; ++k) end = line.find(',', end) + 1;
+      want += line.substr(0, cut) + line.substr(end) + "\n";
+    }
+  }
+  EXPECT_EQ(whole.out, want);
+  EXPECT_NE(whole.out.find(",BBB,102,1\n"), std::string::npos);  // the BUY of BBB
+}
+
+TEST(RunCommand, WritesTheColumnsOfTableInCsvOrJsonLines) {
+  // run --with-bars and table --all write the same records, in the same
+  // column order, the symbol after the time.
+  for (const std::string file : {Fixture("two_days.csv"), Fixture("shapes/several_symbols.csv")}) {
+    for (const char* format : {"csv", "jsonl"}) {
+      SCOPED_TRACE(file + " " + format);
+      std::vector<std::string> pick;
+      if (file.find("several") != std::string::npos) pick = {"--symbol", "BBB"};
+      const auto run = Orvik(Concat({"run", file, "--with-bars", "--format", format}, pick));
+      const auto table = Orvik(Concat({"table", file, "--all", "--format", format}, pick));
+      ASSERT_EQ(run.status, 0) << run.err;
+      ASSERT_EQ(table.status, 0) << table.err;
+      EXPECT_EQ(run.out, table.out);
+      EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'),
+                std::string(format) == "csv" ? 7 : 6);
+    }
+  }
+  const auto csv = Orvik({"run", Fixture("two_days.csv"), "--function", "GetMidArray"});
+  const auto defaultFormat =
+      Orvik({"run", Fixture("two_days.csv"), "--function", "GetMidArray", "--format", "csv"});
+  EXPECT_EQ(csv.out, defaultFormat.out);
+  const auto jsonl = Orvik({"run", Fixture("shapes/several_symbols.csv"), "--function",
+                            "GetPreviousDayHigh", "--format", "jsonl"});
+  EXPECT_EQ(jsonl.out.substr(0, jsonl.out.find('\n') + 1),
+            "{\"date\":\"2026-12-14\",\"time\":\"09:15:00\",\"symbol\":\"AAA\","
+            "\"GetPreviousDayHigh\":-10000000000}\n");
+  const auto table = Orvik({"run", Fixture("two_days.csv"), "--format", "table"});
+  EXPECT_EQ(table.status, 2);
+  EXPECT_NE(table.err.find("the formats are csv and jsonl (orvik table shows"), std::string::npos)
+      << table.err;
+}
+
 TEST(TableCommand, WritesCsvAndJsonLines) {
   const auto csv = Orvik(
       Concat({"table", Fixture("two_days.csv"), "--last", "2", "--format", "csv"}, kTierArguments));
@@ -166,7 +223,7 @@ TEST(TableCommand, WritesCsvAndJsonLines) {
   std::getline(lines, first);
   std::getline(lines, second);
   EXPECT_FALSE(std::getline(lines, extra));
-  EXPECT_EQ(header.rfind("date,time,open,high,low,close,volume,RunCoreEngine,GetYellowSignal,", 0),
+  EXPECT_EQ(header.rfind("date,time,open,high,low,close,volume,RunCoreEngine,GetSignalArray,", 0),
             0u);
   EXPECT_EQ(second.rfind("2026-12-15,09:17:00,", 0), 0u);
   EXPECT_EQ(std::count(header.begin(), header.end(), ','),
@@ -225,6 +282,25 @@ TEST(TableCommand, ShowsCodesWithTheirNames) {
              "blueFactor=100", "--arg", "orangeFactor=100"});
   EXPECT_EQ(none.err.find("No bar of the 6 bars of "), 0u) << none.err;
   EXPECT_EQ(none.out, "");
+}
+
+TEST(TableCommand, ShowsEveryBarAndTheSymbolWhenAsked) {
+  const auto all = Orvik({"table", Fixture("two_days.csv"), "--all"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.err.rfind("All 6 bars of ", 0), 0u) << all.err;
+  EXPECT_EQ(all.out, Orvik({"table", Fixture("two_days.csv"), "--last", "6"}).out);
+  EXPECT_EQ(Orvik({"table", Fixture("two_days.csv"), "--all", "--last", "2"}).status, 2);
+
+  const auto bbb = Orvik(
+      Concat({"table", Fixture("shapes/several_symbols.csv"), "--symbol", "BBB", "--last", "1"},
+             kTierArguments));
+  ASSERT_EQ(bbb.status, 0) << bbb.err;
+  // Every block: date time symbol, then the block's own columns.
+  EXPECT_EQ(WordsOfLine(bbb.out, "date ", 1)[2], "symbol");
+  EXPECT_EQ(WordsOfLine(bbb.out, "2026-12-15  09:17", 1),
+            (std::vector<std::string>{"2026-12-15", "09:17", "BBB", "98.5", "1000", "3", "Y", "1",
+                                      "0", "0", "1", "10344945", "Y", "-1", "SELL", "0", "1"}));
+  EXPECT_EQ(WordsOfLine(bbb.out, "2026-12-15  09:17", 4)[2], "BBB");
 }
 
 TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {

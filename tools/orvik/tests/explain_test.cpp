@@ -117,10 +117,82 @@ TEST(ExplainCommand, RefusesABadStampOrAMissingBar) {
                        "09:17:00, the bar after at 2026-12-15 10:00:00"),
             std::string::npos)
       << o.err;
-  o = Explain("2026-02-30 09:15");
-  EXPECT_EQ(o.status, 2);  // a bad value on the command line
-  EXPECT_NE(o.err.find("--at \"2026-02-30 09:15\""), std::string::npos) << o.err;
-  EXPECT_EQ(o.out, "");
+  o = Explain("09:18");  // on the last day
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("has no bar at 2026-12-15 09:18:00; the bar before"), std::string::npos)
+      << o.err;
+  struct Case {
+    const char* at;
+    const char* err;
+  };
+  const Case kCases[] = {
+      {"2026-02-30 09:15", "orvik: --at \"2026-02-30 09:15\" is a date that does not exist\n"},
+      {"2026-12-15 25:16", "orvik: --at \"2026-12-15 25:16\" is a time that does not exist\n"},
+      {"soon",
+       "orvik: --at \"soon\" is not a time HH:MM[:SS] nor a date and a time separated "
+       "by a space\n"},
+      {"9:15", "orvik: --at \"9:15\" is not a time of the form HH:MM, HH:MM:SS or HHMMSS\n"},
+      {"15/15/2026 09:15", "orvik: --at \"15/15/2026 09:15\" is a date that does not exist\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.at);
+    // A bad value on the command line, refused before the library is loaded.
+    o = Explain(c.at, {"--library", "no-such-library"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST(ExplainCommand, ReadsTheBarAsTheFileWritesItOrATimeAlone) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> at;  // --at and the options after it
+    const char* bar;              // the bar the report is about
+  };
+  const Case kCases[] = {
+      {"two_days.csv", {"2026-12-15T09:16"}, "2026-12-15 09:16:00 (bar 5 of 6)"},
+      {"two_days.csv", {"09:16"}, "2026-12-15 09:16:00 (bar 5 of 6)"},
+      {"two_days.csv", {" 09:15:00 "}, "2026-12-15 09:15:00 (bar 4 of 6)"},
+      {"shapes/day_month_year_dash.csv", {"14-12-2026 09:17"}, "2026-12-14 09:17:00 (bar 3 of 6)"},
+      {"shapes/day_month_year_dot.csv", {"15.12.2026  09:15"}, "2026-12-15 09:15:00 (bar 4 of 6)"},
+      {"shapes/month_day_year_slash.csv", {"12/15/2026 09:15"}, "2026-12-15 09:15:00 (bar 4 of 6)"},
+      {"shapes/day_month_name.csv",
+       {"15 Dec 2026 09:17", "--date-format", "%d %b %Y"},
+       "2026-12-15 09:17:00 (bar 6 of 6)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.at[0]);
+    std::vector<std::string> args = {"explain", Fixture(c.file), "--at"};
+    args.insert(args.end(), c.at.begin(), c.at.end());
+    const auto o = Orvik(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n')), Fixture(c.file) + ", bar " + c.bar);
+  }
+
+  // A slash date that reads both ways names the bar the file has, and is
+  // refused when the file has a bar at both.
+  test::ScratchFolder folder;
+  const std::string bars =
+      "date,time,open,high,low,close,volume\n12/01/2026,09:15,1,2,1,2,10\n"
+      "13/01/2026,09:15,1,2,1,2,10\n";
+  test::WriteFile(folder / "one.csv", bars);
+  test::WriteFile(folder / "both.csv", bars + "01/12/2026,09:15,1,2,1,2,10\n");
+  auto o = Orvik({"explain", folder / "one.csv", "--at", "12/01/2026 09:15"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("bar 2026-01-12 09:15:00 (bar 1 of 2)"), std::string::npos) << o.out;
+  o = Orvik({"explain", folder / "both.csv", "--at", "12/01/2026 09:15"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("can be read as D/M/YYYY and as M/D/YYYY, and " + folder / "both.csv" +
+                       " has a bar at both (2026-01-12 09:15:00, 2026-12-01 09:15:00)"),
+            std::string::npos)
+      << o.err;
+  o = Orvik({"explain", folder / "one.csv", "--at", "12/02/2026 09:15"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("has no bar at 2026-02-12 09:15:00 or at 2026-12-02 09:15:00; the bar "
+                       "before is at 2026-01-13 09:15:00"),
+            std::string::npos)
+      << o.err;
 }
 
 TEST(ExplainReport, ShowsEachDisagreementWithTheLibrary) {

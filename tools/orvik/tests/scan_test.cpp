@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "tools/orvik/tests/orvik_test_support.h"
@@ -110,6 +111,41 @@ std::string ThreeDays() {
     third += line + "0\n";  // volume times ten
   }
   return bars + third;
+}
+
+// Runs orvik with the file at path as its standard input.
+test::Outcome OrvikReading(const std::string& path, const std::vector<std::string>& args) {
+#ifdef _WIN32
+  const char* const kNullDevice = "NUL";
+#else
+  const char* const kNullDevice = "/dev/null";
+#endif
+  EXPECT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
+  const test::Outcome o = Orvik(args);
+  EXPECT_NE(std::freopen(kNullDevice, "rb", stdin), nullptr);
+  return o;
+}
+
+TEST(ScanCommand, ReadsStandardInputAsOneFile) {
+  auto o = OrvikReading(Fixture("shapes/several_symbols.csv"),
+                        {"scan", "-", "-", "--arg", "yellowFactor=2"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(WordsOfLine(o.out, "BBB", 2),
+            (std::vector<std::string>{"BBB", "2026-12-15", "09:17:00", "98.5", "SELL", "2", "500",
+                                      "102", "99"}));
+  EXPECT_EQ(o.err,
+            "orvik: scan: skipped -: standard input is read once\n"
+            "scanned 1 file (2 series): 2 signals in 1 symbol on their last day (1 BUY, 1 SELL); "
+            "0 failed\n");
+  // Without a symbol column the series is named -, as it was given.
+  o = OrvikReading(Fixture("two_days.csv"), {"scan", "-", "--arg", "yellowFactor=2"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(WordsOfLine(o.out, "-", 1),
+            (std::vector<std::string>{"-", "2026-12-15", "09:15:00", "102.5", "BUY", "2", "500",
+                                      "102", "99"}));
+  o = OrvikReading(Fixture("shapes/cut_last_row.csv"), {"scan", "-"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("orvik: scan: standard input, line 8: "), std::string::npos) << o.err;
 }
 
 TEST(ScanCommand, ReplaysAPastDayAsTheFileCutAtItsEnd) {
