@@ -19,6 +19,16 @@ OutputFormat FormatOf(const std::string& text) {
                            : OutputFormat::kTable;
 }
 
+// --round TICK: prices shown as the nearest multiple of the tick.
+void AddRoundOption(CLI::App* command, PriceTick* tick) {
+  command
+      ->add_option_function<std::string>(
+          "--round", [tick](const std::string& text) { ParsePriceTick(text, tick); },
+          "show prices as the nearest multiple of this tick, such as 0.05 (default: the "
+          "library's values exactly)")
+      ->check(PriceTickText());
+}
+
 void AddLibraryOption(CLI::App* command, std::string* library) {
   command->add_option("--library", *library,
                       "plug-in library to load (default: the one built beside orvik)");
@@ -108,6 +118,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   tableCommand->add_flag("--events", table.events,
                          "only bars with a volume tier or a signal, of either variant");
   AddFormatOption(tableCommand, &tableFormat);
+  AddRoundOption(tableCommand, &table.round);
   AddArgOption(tableCommand, &table.arguments);
   AddReadOptions(tableCommand, &table.read, true);
   AddLibraryOption(tableCommand, &table.library);
@@ -124,6 +135,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   chartCommand->add_option("--to", chart.to,
                            "last day shown, YYYY-MM-DD (default: the file's last day)");
   chartCommand->add_flag("--levels", chart.levels, "also draw R1-R3 and S1-S3");
+  AddRoundOption(chartCommand, &chart.round);
   AddArgOption(chartCommand, &chart.arguments);
   AddReadOptions(chartCommand, &chart.read, true);
   AddLibraryOption(chartCommand, &chart.library);
@@ -149,6 +161,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   scanCommand->add_option("--jobs", scan.jobs, "worker threads (default: one per core)")
       ->check(WholeNumber(1, 1024));
   AddFormatOption(scanCommand, &scanFormat);
+  AddRoundOption(scanCommand, &scan.round);
   AddArgOption(scanCommand, &scan.arguments);
   AddReadOptions(scanCommand, &scan.read, false);
   AddLibraryOption(scanCommand, &scan.library);

@@ -79,6 +79,7 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
   d.scanSignal = e.Of("GetScanSignalArray");
   d.prevDayHigh = e.Of("GetPreviousDayHigh");
   d.prevDayLow = e.Of("GetPreviousDayLow");
+  d.round = options.round;
   if (options.levels) {
     for (const std::string& name : levelNames) d.levels.push_back(e.Of(name));
   }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "tools/orvik/output/errors.h"
+#include "tools/orvik/output/number_format.h"
 #include "tools/orvik/plugin_session.h"
 #include "tools/orvik/suggest.h"
 
@@ -92,6 +93,18 @@ CLI::Validator FormatName() {
         return "\"" + text + "\" is not a format; the formats are table, csv and jsonl";
       },
       "table|csv|jsonl", "FormatName");
+}
+
+CLI::Validator PriceTickText() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        PriceTick tick;
+        if (ParsePriceTick(text, &tick)) return std::string();
+        return "\"" + text +
+               "\" is not a tick; it takes a price step above 0 such as 0.05, 0.01 or 1 (at "
+               "most 9 decimals)";
+      },
+      "TICK", "PriceTick");
 }
 
 // The conventions every command shares, applied once all are added: the

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/orvik/output/number_format.h"
 #include "tools/orvik/output/output_format.h"
 #include "tools/orvik/reader/bar_file.h"
 
@@ -43,6 +44,7 @@ struct TableOptions {
   bool events = false;  // only bars with a tier or a signal (either variant)
   std::vector<std::string> arguments;
   OutputFormat format = OutputFormat::kTable;
+  PriceTick round;  // prices shown on this tick; units 0: exactly
   ReadOptions read;
 };
 void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& err);
@@ -59,6 +61,7 @@ struct ChartOptions {
   std::string from;
   std::string to;
   bool levels = false;
+  PriceTick round;  // prices of the hover text on this tick; units 0: exactly
   std::vector<std::string> arguments;
   ReadOptions read;
 };
@@ -93,6 +96,7 @@ struct ScanOptions {
   std::string date;        // YYYY-MM-DD: replay that day's scan; empty: each series' last day
   bool recursive = false;  // also the files of sub-folders
   OutputFormat format = OutputFormat::kTable;
+  PriceTick round;   // prices shown on this tick; units 0: exactly
   int64_t jobs = 0;  // 0: one per core
   std::vector<std::string> arguments;
   bool progress = false;  // show the progress line

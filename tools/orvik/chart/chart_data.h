@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/orvik/output/number_format.h"
 #include "tools/orvik/reader/bar_file.h"
 
 namespace orvik::cli {
@@ -25,6 +26,7 @@ struct ChartData {
   std::vector<float> prevDayHigh;  // GetPreviousDayHigh (-1e10: none)
   std::vector<float> prevDayLow;
   std::vector<std::vector<float>> levels;  // R1, R2, R3, S1, S2, S3, or empty
+  PriceTick round;  // the prices of the hover text on this tick; units 0: exactly
 };
 
 }  // namespace orvik::cli

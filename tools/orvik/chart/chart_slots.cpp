@@ -30,9 +30,8 @@ std::vector<std::pair<size_t, size_t>> Days(const ChartData& d) {
   return days;
 }
 
-std::string F(float v) { return FormatShortest(v); }
-
 void Describe(const ChartData& d, ChartSlot* s) {
+  const auto F = [&d](float v) { return FormatRounded(v, d.round); };
   const BarFile& f = *d.bars;
   std::string& h = s->hover;
   h = FormatDate(f.date[s->first]) + " " + FormatHourMinute(f.time[s->first]);
