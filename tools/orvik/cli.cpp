@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/orvik/chart/svg_chart.h"
 #include "tools/orvik/command_line_rules.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/output/file_io.h"
@@ -126,12 +127,20 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   ChartOptions chart;
   CLI::App* chartCommand = app.add_subcommand("chart", "draw the last days as an SVG chart");
   chartCommand->add_option("BARS.csv", chart.input, "bar file (- for standard input)")->required();
-  chartCommand->add_option("-o,--output", chart.output, "output SVG (- for standard output)")
-      ->required();
-  chartCommand->add_option("--days", chart.days, "number of days shown (default 2)")
-      ->check(WholeNumber(1, INT64_MAX));
-  chartCommand->add_option("--from", chart.from,
-                           "first day shown, YYYY-MM-DD (then --days is not used)");
+  chartCommand->add_option(
+      "-o,--output", chart.output,
+      "output SVG (default: the input's name with .svg, beside it; - for standard output)");
+  CLI::Option* chartDays =
+      chartCommand->add_option("--days", chart.days, "number of days shown (default 2)")
+          ->check(WholeNumber(1, INT64_MAX));
+  CLI::Option* chartFrom = chartCommand->add_option(
+      "--from", chart.from, "first day shown, YYYY-MM-DD (then --days is not used)");
+  chartCommand
+      ->add_option("--bars", chart.bars,
+                   "the last N bars (up to --to), each its own candle, such as the morning")
+      ->check(WholeNumber(1, kMaxPlotWidth))
+      ->excludes(chartDays)
+      ->excludes(chartFrom);
   chartCommand->add_option("--to", chart.to,
                            "last day shown, YYYY-MM-DD (default: the file's last day)");
   chartCommand->add_flag("--levels", chart.levels, "also draw R1-R3 and S1-S3");

@@ -105,9 +105,8 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
       (h.buy ? buys : sells) += 1;
       const PriceTick tick = options.round;
       t.AddRow({o.symbol, FormatDate(o.lastDate), FormatTime(h.time), FormatRounded(h.close, tick),
-                h.buy ? "BUY" : "SELL", FormatRounded(h.stopLoss, tick),
-                FormatShortest(h.quantity), FormatRounded(h.previousHigh, tick),
-                FormatRounded(h.previousLow, tick)});
+                h.buy ? "BUY" : "SELL", FormatRounded(h.stopLoss, tick), FormatShortest(h.quantity),
+                FormatRounded(h.previousHigh, tick), FormatRounded(h.previousLow, tick)});
     }
   }
   if (t.rows() > 0 || options.format == OutputFormat::kCsv) out << t.Render();

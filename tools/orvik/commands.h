@@ -51,13 +51,17 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
 
 // `orvik chart`: an SVG chart of the last days, or of the days from `from`
 // to `to` (YYYY-MM-DD, either may be empty: the file's first or last day;
-// with `to` alone, the `days` days up to it). A bad date, or no bar in the
-// window: CommandError.
+// with `to` alone, the `days` days up to it), or of the last `bars` bars up
+// to `to`, each its own candle. Titled with the file's symbol, else the
+// file's stem. Without `output`, writes the input's name with .svg beside
+// it and says so on err; standard input then needs an output (UsageError).
+// A bad date, or no bar in the window: CommandError.
 struct ChartOptions {
   std::string library;
   std::string input;
-  std::string output;
+  std::string output;  // empty: beside the input; "-": out
   int64_t days = 2;
+  int64_t bars = 0;  // 0: the window is days
   std::string from;
   std::string to;
   bool levels = false;

@@ -19,6 +19,7 @@ struct ChartData {
   const BarFile* bars = nullptr;
   size_t first = 0;  // the window: bars first to first + count - 1
   size_t count = 0;
+  bool singleBars = false;  // every bar its own candle, over any number of days
   // Function values over the whole file, one per bar.
   std::vector<float> color;        // GetColorArray, 0x00BBGGRR
   std::vector<float> signal;       // GetSignalArray: 1 buy, -1 sell

@@ -73,6 +73,7 @@ void Describe(const ChartData& d, ChartSlot* s) {
 }  // namespace
 
 size_t GroupBars(const ChartData& data, size_t maxSlots) {
+  if (data.singleBars) return 1;
   const auto days = Days(data);
   if (days.size() <= static_cast<size_t>(kBarPerCandleDays)) return 1;
   for (size_t g : {2, 3, 5, 10, 15, 30, 60, 75, 125}) {

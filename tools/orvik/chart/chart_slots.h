@@ -33,7 +33,8 @@ struct ChartSlot {
 // Windows of more days than this are drawn in groups of bars.
 constexpr int kBarPerCandleDays = 10;
 
-// The bars of one group: 1 for a window of at most kBarPerCandleDays days;
+// The bars of one group: 1 for data.singleBars or a window of at most
+// kBarPerCandleDays days;
 // otherwise the smallest of 2, 3, 5, 10, 15, 30, 60, 75, 125 bars, or a
 // whole day, that gives at most maxSlots candles (a whole day even when
 // that gives more). Groups never cross a day.

@@ -18,8 +18,8 @@ constexpr float kNoPreviousDay = -1e10f;
 // Canvas layout, in pixels.
 constexpr double kLeft = kChartLeft, kRight = 72, kTop = 56, kPriceHeight = 430, kGap = 26;
 constexpr double kVolumeHeight = 130, kBottom = 44;
-// The widest plot, and the narrowest candle of a window drawn in groups.
-constexpr double kMaxPlotWidth = 2400, kMinCandle = 3;
+// The narrowest candle of a window drawn in groups, in pixels.
+constexpr double kMinCandle = 3;
 
 class Chart {
  public:
@@ -28,7 +28,7 @@ class Chart {
         groupBars_(GroupBars(d, static_cast<size_t>(kMaxPlotWidth / kMinCandle))),
         slots_(MakeSlots(d, groupBars_)) {
     const double count = static_cast<double>(slots_.size());
-    plotWidth_ = std::max(900.0, std::min(count * 3.0, kMaxPlotWidth));
+    plotWidth_ = std::max(900.0, std::min(count * 3.0, static_cast<double>(kMaxPlotWidth)));
     step_ = plotWidth_ / count;
     width_ = kLeft + plotWidth_ + kRight;
     volumeTop_ = kTop + kPriceHeight + kGap;
@@ -132,8 +132,26 @@ class Chart {
     }
   }
 
+  // The minutes from one time label to the next: full hours, or on a window
+  // of single bars (--bars) the first of 5, 15 and 30 minutes that puts
+  // labels 48 px apart, measured by the shortest step between bars of a day.
+  int LabelMinutes() const {
+    if (!d_.singleBars) return 60;
+    const BarFile& f = *d_.bars;
+    int32_t gap = 0;
+    for (size_t i = d_.first + 1; i < d_.first + d_.count; ++i) {
+      const int32_t minutes = MinuteOfDay(f.time[i]) - MinuteOfDay(f.time[i - 1]);
+      if (f.date[i] == f.date[i - 1] && minutes > 0 && (gap == 0 || minutes < gap)) gap = minutes;
+    }
+    for (int m : {5, 15, 30}) {
+      if (m * step_ >= 48.0 * std::max(gap, 1)) return m;
+    }
+    return 60;
+  }
+  static int32_t MinuteOfDay(int32_t hhmmss) { return hhmmss / 10000 * 60 + hhmmss / 100 % 100; }
+
   // Day separators where days are wide enough to tell apart, and date and
-  // hour labels, each only where it clears the label before it.
+  // time labels, each only where it clears the label before it.
   void DaysAndTimes() {
     const BarFile& f = *d_.bars;
     const double labelY = volumeTop_ + kVolumeHeight + 16;
@@ -144,6 +162,7 @@ class Chart {
     const double dayWidth = plotWidth_ / static_cast<double>(days);
     const bool separators = dayWidth >= 24;
     const bool hours = dayWidth >= 150;  // else hours of many days would run together
+    const int labelMinutes = LabelMinutes();
     double lastDateEnd = -1e9, lastHourEnd = -1e9;
     for (size_t k = 0; k < End(); ++k) {
       const ChartSlot& s = slots_[k];
@@ -165,17 +184,21 @@ class Chart {
           lastDateEnd = x + 2 + 7.0 * static_cast<double>(date.size()) + 10;
         }
       }
-      // The slot that holds a full hour's bar, labelled with that hour.
-      int32_t hour = -1;
+      // The slot that holds a bar on a full hour (or on the label minutes),
+      // labelled with its time, and a day's first slot with the time the
+      // day opens: a session opening at 09:15 has no full hour before 10:00.
+      int32_t hour = dayStart ? f.time[s.first] : -1;
       for (size_t i = s.first; i <= s.last && hour < 0; ++i) {
-        if (f.time[i] % 10000 == 0) hour = f.time[i];
+        if (f.time[i] % 100 == 0 && MinuteOfDay(f.time[i]) % labelMinutes == 0) hour = f.time[i];
       }
-      if (hours && hour >= 0 && X(k) - 16 >= lastHourEnd) {
+      // A label is about 32 px wide; the chart's first stays on the canvas.
+      const double labelX = std::max(X(k), 16.0);
+      if (hours && hour >= 0 && labelX - 16 >= lastHourEnd) {
         out_ += "<path d=\"M" + Num(X(k)) + " " + Num(volumeTop_ + kVolumeHeight) +
                 " v4\" "
                 "stroke=\"#666666\"/>\n";
-        Text(X(k), labelY, FormatHourMinute(hour), "middle");
-        lastHourEnd = X(k) + 16 + 8;
+        Text(labelX, labelY, FormatHourMinute(hour), "middle");
+        lastHourEnd = labelX + 16 + 8;
       }
     }
   }

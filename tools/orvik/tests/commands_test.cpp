@@ -261,9 +261,8 @@ TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
 }
 
 TEST(RoundOption, RoundsPricesOfTableScanAndChartOnly) {
-  const auto table =
-      Orvik(Concat({"table", Fixture("two_days.csv"), "--last", "3", "--round", "0.05"},
-                   kTierArguments));
+  const auto table = Orvik(
+      Concat({"table", Fixture("two_days.csv"), "--last", "3", "--round", "0.05"}, kTierArguments));
   ASSERT_EQ(table.status, 0) << table.err;
   // Prices get the tick's decimals; volume, tiers, colours and quantities stay.
   EXPECT_EQ(WordsOfLine(table.out, "2026-12-15  09:15", 1),
@@ -272,8 +271,8 @@ TEST(RoundOption, RoundsPricesOfTableScanAndChartOnly) {
   EXPECT_EQ(WordsOfLine(table.out, "2026-12-15  09:16", 3),
             (std::vector<std::string>{"2026-12-15", "09:16", "102.50", "99.00", "3.50", "285",
                                       "285", "100.00"}));
-  const auto csv = Orvik({"table", Fixture("two_days.csv"), "--last", "1", "--format", "csv",
-                          "--round", "1"});
+  const auto csv =
+      Orvik({"table", Fixture("two_days.csv"), "--last", "1", "--format", "csv", "--round", "1"});
   EXPECT_NE(csv.out.find("\n2026-12-15,09:17:00,100,100,98,99,1000,"), std::string::npos)
       << csv.out;  // 99.5 and 98.5 go away from zero
 

@@ -131,12 +131,24 @@ TEST(ParsePriceTick, TakesAPositiveStepAsWritten) {
     int decimals;
   };
   const Case kCases[] = {
-      {"0.05", true, 5, 2},          {".25", true, 25, 2},        {"0.050", true, 50, 3},
-      {"1", true, 1, 0},             {"5", true, 5, 0},           {"10.5", true, 105, 1},
-      {"0.000000001", true, 1, 9},   {"0", false, 0, 0},          {"0.00", false, 0, 0},
-      {"", false, 0, 0},             {".", false, 0, 0},          {"5.", false, 0, 0},
-      {"-0.05", false, 0, 0},        {"+0.05", false, 0, 0},      {"1e-2", false, 0, 0},
-      {"0,05", false, 0, 0},         {"0.0000000001", false, 0, 0}, {"1234567890", false, 0, 0},
+      {"0.05", true, 5, 2},
+      {".25", true, 25, 2},
+      {"0.050", true, 50, 3},
+      {"1", true, 1, 0},
+      {"5", true, 5, 0},
+      {"10.5", true, 105, 1},
+      {"0.000000001", true, 1, 9},
+      {"0", false, 0, 0},
+      {"0.00", false, 0, 0},
+      {"", false, 0, 0},
+      {".", false, 0, 0},
+      {"5.", false, 0, 0},
+      {"-0.05", false, 0, 0},
+      {"+0.05", false, 0, 0},
+      {"1e-2", false, 0, 0},
+      {"0,05", false, 0, 0},
+      {"0.0000000001", false, 0, 0},
+      {"1234567890", false, 0, 0},
       {"0.05 ", false, 0, 0},
   };
   for (const Case& c : kCases) {

@@ -86,9 +86,11 @@ TEST(OutputFile, CompressesANameEndingInGz) {
     const std::string& text;
   };
   const Case kCases[] = {
-      {"run", {"run", Fixture("two_days.csv"), "--with-bars", "-o", folder / "v.csv.gz"},
+      {"run",
+       {"run", Fixture("two_days.csv"), "--with-bars", "-o", folder / "v.csv.gz"},
        plain.out},
-      {"any case", {"run", Fixture("two_days.csv"), "--with-bars", "-o", folder / "v.CSV.GZ"},
+      {"any case",
+       {"run", Fixture("two_days.csv"), "--with-bars", "-o", folder / "v.CSV.GZ"},
        plain.out},
       {"svgz", {"chart", Fixture("two_days.csv"), "-o", folder / "c.svgz"}, svg.out},
   };
