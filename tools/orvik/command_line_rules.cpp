@@ -34,7 +34,8 @@ const std::map<std::string, std::string> kExamples = {
     {"chart",
      "  orvik chart bars.csv -o chart.svg --days 5 --levels\n"
      "  orvik chart bars.csv -o chart.svg --from 2024-01-01 --to 2024-03-29\n"
-     "  orvik chart bars.csv -o - --days 1 > chart.svg\n"},
+     "  orvik chart bars.csv -o - --days 1 > chart.svg\n"
+     "  orvik chart bars.csv --bars 90 --round 0.05\n"},
     {"explain",
      "  orvik explain bars.csv --at \"2024-01-02 09:16\"\n"
      "  orvik explain bars.csv --at \"2024-01-02 09:16:00\" --arg yellowFactor=4\n"},

@@ -90,7 +90,7 @@ TEST(OutputFile, CompressesANameEndingInGz) {
        {"run", Fixture("two_days.csv"), "--with-bars", "-o", folder / "v.csv.gz"},
        plain.out},
       {"any case",
-       {"run", Fixture("two_days.csv"), "--with-bars", "-o", folder / "v.CSV.GZ"},
+       {"run", Fixture("two_days.csv"), "--with-bars", "-o", folder / "w.CSV.GZ"},
        plain.out},
       {"svgz", {"chart", Fixture("two_days.csv"), "-o", folder / "c.svgz"}, svg.out},
   };
@@ -103,7 +103,7 @@ TEST(OutputFile, CompressesANameEndingInGz) {
     EXPECT_EQ(bytes.substr(0, 10), std::string("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10));
     EXPECT_EQ(Gunzip(bytes), c.text);
   }
-  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"c.svgz", "v.CSV.GZ", "v.csv.gz"}));
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"c.svgz", "v.csv.gz", "w.CSV.GZ"}));
   // The runner's own reader takes the file back, bar for bar.
   std::vector<BarFile> back, direct;
   CsvError error;
