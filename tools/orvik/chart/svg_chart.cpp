@@ -7,6 +7,7 @@
 #include "tools/orvik/chart/chart_axis.h"
 #include "tools/orvik/chart/chart_legend.h"
 #include "tools/orvik/chart/chart_slots.h"
+#include "tools/orvik/chart/chart_time_labels.h"
 #include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/output/number_format.h"
 
@@ -132,24 +133,6 @@ class Chart {
     }
   }
 
-  // The minutes from one time label to the next: full hours, or on a window
-  // of single bars (--bars) the first of 5, 15 and 30 minutes that puts
-  // labels 48 px apart, measured by the shortest step between bars of a day.
-  int LabelMinutes() const {
-    if (!d_.singleBars) return 60;
-    const BarFile& f = *d_.bars;
-    int32_t gap = 0;
-    for (size_t i = d_.first + 1; i < d_.first + d_.count; ++i) {
-      const int32_t minutes = MinuteOfDay(f.time[i]) - MinuteOfDay(f.time[i - 1]);
-      if (f.date[i] == f.date[i - 1] && minutes > 0 && (gap == 0 || minutes < gap)) gap = minutes;
-    }
-    for (int m : {5, 15, 30}) {
-      if (m * step_ >= 48.0 * std::max(gap, 1)) return m;
-    }
-    return 60;
-  }
-  static int32_t MinuteOfDay(int32_t hhmmss) { return hhmmss / 10000 * 60 + hhmmss / 100 % 100; }
-
   // Day separators where days are wide enough to tell apart, and date and
   // time labels, each only where it clears the label before it.
   void DaysAndTimes() {
@@ -162,8 +145,13 @@ class Chart {
     const double dayWidth = plotWidth_ / static_cast<double>(days);
     const bool separators = dayWidth >= 24;
     const bool hours = dayWidth >= 150;  // else hours of many days would run together
-    const int labelMinutes = LabelMinutes();
-    double lastDateEnd = -1e9, lastHourEnd = -1e9;
+    std::vector<double> centres;
+    for (size_t k = 0; k < End(); ++k) centres.push_back(X(k));
+    const std::vector<TimeLabel> times =
+        hours ? ChooseTimeLabels(f, slots_, centres, LabelMinutes(d_, step_))
+              : std::vector<TimeLabel>();
+    auto time = times.begin();
+    double lastDateEnd = -1e9;
     for (size_t k = 0; k < End(); ++k) {
       const ChartSlot& s = slots_[k];
       const bool dayStart = k == 0 || f.date[s.first] != f.date[slots_[k - 1].first];
@@ -184,21 +172,12 @@ class Chart {
           lastDateEnd = x + 2 + 7.0 * static_cast<double>(date.size()) + 10;
         }
       }
-      // The slot that holds a bar on a full hour (or on the label minutes),
-      // labelled with its time, and a day's first slot with the time the
-      // day opens: a session opening at 09:15 has no full hour before 10:00.
-      int32_t hour = dayStart ? f.time[s.first] : -1;
-      for (size_t i = s.first; i <= s.last && hour < 0; ++i) {
-        if (f.time[i] % 100 == 0 && MinuteOfDay(f.time[i]) % labelMinutes == 0) hour = f.time[i];
-      }
-      // A label is about 32 px wide; the chart's first stays on the canvas.
-      const double labelX = std::max(X(k), 16.0);
-      if (hours && hour >= 0 && labelX - 16 >= lastHourEnd) {
+      if (time != times.end() && time->slot == k) {
         out_ += "<path d=\"M" + Num(X(k)) + " " + Num(volumeTop_ + kVolumeHeight) +
                 " v4\" "
                 "stroke=\"#666666\"/>\n";
-        Text(labelX, labelY, FormatHourMinute(hour), "middle");
-        lastHourEnd = labelX + 16 + 8;
+        Text(time->x, labelY, FormatHourMinute(time->time), "middle");
+        ++time;
       }
     }
   }

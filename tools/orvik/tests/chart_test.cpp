@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "tools/orvik/chart/chart_slots.h"
+#include "tools/orvik/chart/chart_time_labels.h"
 #include "tools/orvik/synthetic_bars.h"
 #include "tools/orvik/tests/orvik_test_support.h"
 
@@ -99,6 +100,23 @@ TEST(ChartSlots, AGroupKeepsEveryTierSignalAndLevel) {
             "2026-12-02 09:15 to 09:19 (5 bars); open 100  high 105  low 95  close 100.5; "
             "volume 4000, tiers: 1 yellow, 1 blue; BUY, SELL, scanner SELL; previous day high "
             "120, low 50");
+}
+
+TEST(ChartTimeLabels, KeepsEachDaysOpeningBeforeTheHoursNearIt) {
+  const BarFile bars = SyntheticBars(2 * kBarsPerSyntheticDay, 3);
+  std::vector<ChartSlot> slots(bars.size());
+  std::vector<double> centres;
+  for (size_t k = 0; k < bars.size(); ++k) {
+    slots[k].first = slots[k].last = k;
+    centres.push_back(12 + 1.28 * (static_cast<double>(k) + 0.5));  // five days' width
+  }
+  std::string times;
+  for (const TimeLabel& label : ChooseTimeLabels(bars, slots, centres, 60)) {
+    times += FormatHourMinute(label.time) + (label.x < 16 ? "!" : " ");
+  }
+  // The first day's 15:00 lies 38 px before the second day's 09:15.
+  EXPECT_EQ(times,
+            "09:15 10:00 11:00 12:00 13:00 14:00 09:15 10:00 11:00 12:00 13:00 14:00 15:00 ");
 }
 
 TEST(ChartCommand, ShowsTheDaysFromAndTo) {
