@@ -1,8 +1,9 @@
 // The runner's costs per bar on a million-bar file: parsing alone (the
 // canonical shape, and stamps with offsets or epochs), the
 // engine alone (all 26 functions through the loaded library), and the whole
-// `orvik run` (to a plain and to a .gz output); and `orvik scan` over 1000 symbol files on 1, 2, 4 and all
-// cores, with the parallel efficiency printed at the end.
+// `orvik run` (to a plain and to a .gz output); and `orvik scan` over 1000
+// symbol files on 1, 2, 4 and all cores, with the parallel efficiency
+// printed at the end.
 //   build/native/bin/orvik_cli_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
