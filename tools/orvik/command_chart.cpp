@@ -121,7 +121,7 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
     return;
   }
   WriteFileAtomically(output, RenderSvgChart(d));
-  // A name the runner chose is told on err, as a note; one given with -o on out.
+  // A name the runner chose is told on err, leaving out empty; one given with -o on out.
   std::ostream& report = options.output.empty() ? err : out;
   report << "wrote " << output << " (" << d.count << " bars from " << FormatDate(firstDate) << " "
          << FormatTime(bars.time[first]) << " to " << FormatDate(lastDate) << " "

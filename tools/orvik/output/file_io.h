@@ -36,10 +36,10 @@ class GzipStream;
 
 // An output file under construction. Write appends to the temporary file
 // (compressed when IsGzipName(target)); Commit closes it and renames it
-// over the target. Anything that fails, or
-// a file destroyed before Commit, removes the temporary file and leaves the
-// target as it was. Errors throw CommandError naming the target; an output
-// that is an input throws UsageError before anything is written.
+// over the target. Anything that fails, or a file destroyed before Commit,
+// removes the temporary file and leaves the target as it was. Errors
+// throw CommandError naming the target; an output that is an input throws
+// UsageError before anything is written.
 class AtomicOutputFile {
  public:
   explicit AtomicOutputFile(std::string target);

@@ -10,7 +10,9 @@
 namespace orvik::cli {
 namespace {
 
-constexpr int kLevel = 6;        // gzip's own default: fast, and within a few % of 9
+// gzip's own default. Level 1 takes about half the time, but its files are
+// half as large again (1.7 MB against 1.1 MB for run's 12 MB of 250 days).
+constexpr int kLevel = 6;
 constexpr int kWindowBits = 15;  // a 32 KB window; + 16 asks zlib for the gzip wrapper
 constexpr int kMemLevel = 8;
 constexpr int kUnknownSystem = 255;
@@ -55,7 +57,7 @@ namespace {
 // Runs deflate over in with flush, appending everything it gives to out.
 void Deflate(z_stream& z, std::string_view in, int flush, std::string* out) {
   constexpr size_t kPiece = std::numeric_limits<uInt>::max() / 2;  // avail_in is 32 bits
-  char buffer[1 << 16];
+  char buffer[1 << 15];
   do {
     const size_t piece = in.size() < kPiece ? in.size() : kPiece;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
