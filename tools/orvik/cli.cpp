@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/orvik/chart/svg_chart.h"
 #include "tools/orvik/command_line_rules.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/output/file_io.h"
@@ -17,6 +18,16 @@ OutputFormat FormatOf(const std::string& text) {
   return text == "csv"     ? OutputFormat::kCsv
          : text == "jsonl" ? OutputFormat::kJsonl
                            : OutputFormat::kTable;
+}
+
+// --round TICK: prices shown as the nearest multiple of the tick.
+void AddRoundOption(CLI::App* command, PriceTick* tick) {
+  command
+      ->add_option_function<std::string>(
+          "--round", [tick](const std::string& text) { ParsePriceTick(text, tick); },
+          "show prices as the nearest multiple of this tick, such as 0.05 (default: the "
+          "library's values exactly)")
+      ->check(PriceTickText());
 }
 
 void AddLibraryOption(CLI::App* command, std::string* library) {
@@ -112,6 +123,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   tableCommand->add_flag("--events", table.events,
                          "only bars with a volume tier or a signal, of either variant");
   AddFormatOption(tableCommand, &tableFormat);
+  AddRoundOption(tableCommand, &table.round);
   AddArgOption(tableCommand, &table.arguments);
   AddReadOptions(tableCommand, &table.read, true);
   AddLibraryOption(tableCommand, &table.library);
@@ -119,15 +131,24 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   ChartOptions chart;
   CLI::App* chartCommand = app.add_subcommand("chart", "draw the last days as an SVG chart");
   chartCommand->add_option("BARS.csv", chart.input, "bar file (- for standard input)")->required();
-  chartCommand->add_option("-o,--output", chart.output, "output SVG (- for standard output)")
-      ->required();
-  chartCommand->add_option("--days", chart.days, "number of days shown (default 2)")
-      ->check(WholeNumber(1, INT64_MAX));
-  chartCommand->add_option("--from", chart.from,
-                           "first day shown, YYYY-MM-DD (then --days is not used)");
+  chartCommand->add_option(
+      "-o,--output", chart.output,
+      "output SVG (default: the input's name with .svg, beside it; - for standard output)");
+  CLI::Option* chartDays =
+      chartCommand->add_option("--days", chart.days, "number of days shown (default 2)")
+          ->check(WholeNumber(1, INT64_MAX));
+  CLI::Option* chartFrom = chartCommand->add_option(
+      "--from", chart.from, "first day shown, YYYY-MM-DD (then --days is not used)");
+  chartCommand
+      ->add_option("--bars", chart.bars,
+                   "the last N bars (up to --to), each its own candle, such as the morning")
+      ->check(WholeNumber(1, kMaxPlotWidth))
+      ->excludes(chartDays)
+      ->excludes(chartFrom);
   chartCommand->add_option("--to", chart.to,
                            "last day shown, YYYY-MM-DD (default: the file's last day)");
   chartCommand->add_flag("--levels", chart.levels, "also draw R1-R3 and S1-S3");
+  AddRoundOption(chartCommand, &chart.round);
   AddArgOption(chartCommand, &chart.arguments);
   AddReadOptions(chartCommand, &chart.read, true);
   AddLibraryOption(chartCommand, &chart.library);
@@ -159,6 +180,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   scanCommand->add_option("--jobs", scan.jobs, "worker threads (default: one per core)")
       ->check(WholeNumber(1, 1024));
   AddFormatOption(scanCommand, &scanFormat);
+  AddRoundOption(scanCommand, &scan.round);
   AddArgOption(scanCommand, &scan.arguments);
   AddReadOptions(scanCommand, &scan.read, false);
   AddLibraryOption(scanCommand, &scan.library);

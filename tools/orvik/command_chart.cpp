@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 
 #include "tools/orvik/output/errors.h"
@@ -28,7 +30,9 @@ Window FindWindow(const BarFile& bars, const ChartOptions& options) {
   Window w;
   w.end = bars.size();
   while (w.end > 0 && bars.date[w.end - 1] > to) --w.end;
-  if (!options.from.empty()) {
+  if (options.bars > 0) {
+    w.first = w.end - std::min(w.end, static_cast<size_t>(options.bars));
+  } else if (!options.from.empty()) {
     const int32_t from = DateOption("--from", options.from);
     if (!options.to.empty() && from > to)
       throw UsageError("--from " + options.from + " is after --to " + FormatDate(to));
@@ -50,9 +54,31 @@ Window FindWindow(const BarFile& bars, const ChartOptions& options) {
   return w;
 }
 
+// The file's name without its folder, .gz and last extension.
+std::string Stem(const std::string& path) {
+  std::filesystem::path name = std::filesystem::u8path(path).filename();
+  const std::string gz = name.extension().u8string();
+  if (gz == ".gz" || gz == ".GZ" || gz == ".Gz" || gz == ".gZ") name.replace_extension();
+  return name.stem().u8string();
+}
+
+// The chart's name when -o is not given: the input's with .svg for its
+// last extension (and .gz), in the input's folder.
+std::string OutputBeside(const std::string& input) {
+  if (input == "-") {
+    throw UsageError(
+        "a chart of standard input needs -o FILE (or -o - for the SVG on "
+        "standard output)");
+  }
+  const std::filesystem::path path = std::filesystem::u8path(input);
+  return (path.parent_path() / std::filesystem::u8path(Stem(input) + ".svg")).u8string();
+}
+
 }  // namespace
 
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err) {
+  // The output's name is settled before any file is opened.
+  const std::string output = options.output.empty() ? OutputBeside(options.input) : options.output;
   BarsRequest request{options.library,
                       options.input,
                       options.arguments,
@@ -76,26 +102,33 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
   const size_t first = w.first;
   d.first = w.first;
   d.count = w.end - w.first;
+  d.singleBars = options.bars > 0;
   d.color = e.Of("GetColorArray");
   d.signal = e.Of("GetSignalArray");
   d.scanSignal = e.Of("GetScanSignalArray");
   d.prevDayHigh = e.Of("GetPreviousDayHigh");
   d.prevDayLow = e.Of("GetPreviousDayLow");
+  d.round = options.round;
   if (options.levels) {
     for (const std::string& name : levelNames) d.levels.push_back(e.Of(name));
   }
   const int32_t firstDate = bars.date[first], lastDate = bars.date[w.end - 1];
-  d.title = options.input + ": " + FormatDate(firstDate) +
+  const std::string name = !bars.symbol.empty()   ? bars.symbol
+                           : options.input == "-" ? std::string("standard input")
+                                                  : Stem(options.input);
+  d.title = name + ": " + FormatDate(firstDate) +
             (firstDate != lastDate ? " to " + FormatDate(lastDate) : std::string()) + ", " +
             std::to_string(d.count) + " bars";
-  if (options.output == "-") {  // the SVG itself on standard output
+  if (output == "-") {  // the SVG itself on standard output
     out << RenderSvgChart(d);
     return;
   }
-  WriteFileAtomically(options.output, RenderSvgChart(d));
-  out << "wrote " << options.output << " (" << d.count << " bars from " << FormatDate(firstDate)
-      << " " << FormatTime(bars.time[first]) << " to " << FormatDate(lastDate) << " "
-      << FormatTime(bars.time[w.end - 1]) << ")\n";
+  WriteFileAtomically(output, RenderSvgChart(d));
+  // A name the runner chose is told on err, leaving out empty; one given with -o on out.
+  std::ostream& report = options.output.empty() ? err : out;
+  report << "wrote " << output << " (" << d.count << " bars from " << FormatDate(firstDate) << " "
+         << FormatTime(bars.time[first]) << " to " << FormatDate(lastDate) << " "
+         << FormatTime(bars.time[w.end - 1]) << ")\n";
 }
 
 }  // namespace orvik::cli

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "tools/orvik/output/errors.h"
+#include "tools/orvik/output/number_format.h"
 #include "tools/orvik/plugin_session.h"
 #include "tools/orvik/suggest.h"
 
@@ -34,7 +35,8 @@ const std::map<std::string, std::string> kExamples = {
     {"chart",
      "  orvik chart bars.csv -o chart.svg --days 5 --levels\n"
      "  orvik chart bars.csv -o chart.svg --from 2024-01-01 --to 2024-03-29\n"
-     "  orvik chart bars.csv -o - --days 1 > chart.svg\n"},
+     "  orvik chart bars.csv -o - --days 1 > chart.svg\n"
+     "  orvik chart bars.csv --bars 90 --round 0.05\n"},
     {"explain",
      "  orvik explain bars.csv --at \"2024-01-02 09:16\"\n"
      "  orvik explain bars.csv --at \"2024-01-02 09:16:00\" --arg yellowFactor=4\n"
@@ -102,6 +104,18 @@ CLI::Validator FormatName(bool withTable) {
         return "\"" + text + "\" is not a format; the formats are table, csv and jsonl";
       },
       withTable ? "table|csv|jsonl" : "csv|jsonl", "FormatName");
+}
+
+CLI::Validator PriceTickText() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        PriceTick tick;
+        if (ParsePriceTick(text, &tick)) return std::string();
+        return "\"" + text +
+               "\" is not a tick; it takes a price step above 0 such as 0.05, 0.01 or 1 (at "
+               "most 9 decimals)";
+      },
+      "TICK", "PriceTick");
 }
 
 // The conventions every command shares, applied once all are added: the

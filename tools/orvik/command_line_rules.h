@@ -20,6 +20,8 @@ namespace orvik::cli {
 CLI::Validator WholeNumber(int64_t low, int64_t high);
 // A check for table, csv or jsonl; without withTable, csv or jsonl.
 CLI::Validator FormatName(bool withTable = true);
+// A check for a price step as ParsePriceTick reads it (0.05, 1).
+CLI::Validator PriceTickText();
 
 // Adds the examples (by command name) and the exit statuses to the end of
 // each command's help, and of the runner's.

@@ -106,9 +106,10 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
     if (!o.hits.empty()) ++symbols;
     for (const ScanHit& h : o.hits) {
       (h.buy ? buys : sells) += 1;
-      t.AddRow({o.symbol, FormatDate(o.lastDate), FormatTime(h.time), FormatShortest(h.close),
-                h.buy ? "BUY" : "SELL", FormatShortest(h.stopLoss), FormatShortest(h.quantity),
-                FormatShortest(h.previousHigh), FormatShortest(h.previousLow)});
+      const PriceTick tick = options.round;
+      t.AddRow({o.symbol, FormatDate(o.lastDate), FormatTime(h.time), FormatRounded(h.close, tick),
+                h.buy ? "BUY" : "SELL", FormatRounded(h.stopLoss, tick), FormatShortest(h.quantity),
+                FormatRounded(h.previousHigh, tick), FormatRounded(h.previousLow, tick)});
     }
   }
   if (t.rows() > 0 || options.format == OutputFormat::kCsv) out << t.Render();

@@ -19,8 +19,9 @@ namespace {
 
 constexpr float kNoPreviousDay = -1e10f;
 
-// How a function's value reads in the table.
-enum class Shape { kTier, kSignal, kFlag, kColor, kLevel, kPreviousDay };
+// How a function's value reads in the table. Levels and previous days are
+// prices (--round rounds them), quantities are not.
+enum class Shape { kTier, kSignal, kFlag, kColor, kLevel, kQuantity, kPreviousDay };
 
 struct Column {
   const char* function;
@@ -62,8 +63,8 @@ const Block kBlocks[] = {
     {"Stop-loss distance, quantity for the amount at risk, midpoint",
      Context::kHighLow,
      {{"GetStopLossArray", "StopLoss", Shape::kLevel, 2},
-      {"GetQuantityArray", "Quantity", Shape::kLevel, 2},
-      {"GetQuantityArrayRisk", "QtyRisk", Shape::kLevel, 2},
+      {"GetQuantityArray", "Quantity", Shape::kQuantity, 2},
+      {"GetQuantityArrayRisk", "QtyRisk", Shape::kQuantity, 2},
       {"GetMidArray", "Mid", Shape::kLevel, 2}}},
     {"Price levels: R1-R3 above the high, S1-S3 below the low",
      Context::kHighLow,
@@ -75,7 +76,7 @@ const Block kBlocks[] = {
       {"GetS3Array", "S3", Shape::kLevel, 2}}},
 };
 
-std::string Cell(Shape shape, float v, bool* sawNoPreviousDay) {
+std::string Cell(Shape shape, float v, PriceTick tick, bool* sawNoPreviousDay) {
   std::string number = FormatShortest(v);
   switch (shape) {
     case Shape::kTier:
@@ -98,11 +99,22 @@ std::string Cell(Shape shape, float v, bool* sawNoPreviousDay) {
         *sawNoPreviousDay = true;
         return "none";
       }
-      return number;
+      return FormatRounded(v, tick);
+    case Shape::kLevel: return FormatRounded(v, tick);
     case Shape::kFlag:
-    case Shape::kLevel: return number;
+    case Shape::kQuantity: return number;
   }
   return number;
+}
+
+// Whether the function returns a price, which --round rounds.
+bool IsPrice(const std::string& function) {
+  for (const Block& block : kBlocks) {
+    for (const Column& c : block.columns) {
+      if (function == c.function) return c.shape == Shape::kLevel || c.shape == Shape::kPreviousDay;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -162,10 +174,14 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
     for (size_t i : shown) {
       std::vector<std::string> row = {FormatDate(bars.date[i]), FormatTime(bars.time[i])};
       if (withSymbol) row.push_back(bars.symbol);
-      for (const std::vector<float>* column : {&b.open, &b.high, &b.low, &b.close, &b.volume}) {
-        row.push_back(FormatShortest((*column)[i]));
+      for (const std::vector<float>* column : {&b.open, &b.high, &b.low, &b.close}) {
+        row.push_back(FormatRounded((*column)[i], options.round));
       }
-      for (const std::vector<float>& column : e.values) row.push_back(FormatShortest(column[i]));
+      row.push_back(FormatShortest(b.volume[i]));
+      for (size_t f = 0; f < e.names.size(); ++f) {
+        const float v = e.values[f][i];
+        row.push_back(IsPrice(e.names[f]) ? FormatRounded(v, options.round) : FormatShortest(v));
+      }
       records.AddRow(std::move(row));
     }
     out << records.Render();
@@ -195,16 +211,16 @@ void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& 
           withSeconds ? FormatTime(bars.time[i]) : FormatHourMinute(bars.time[i])};
       if (withSymbol) row.push_back(bars.symbol);
       if (block.context == Context::kHighLow) {
-        row.push_back(FormatShortest(bars.bars.high[i]));
-        row.push_back(FormatShortest(bars.bars.low[i]));
+        row.push_back(FormatRounded(bars.bars.high[i], options.round));
+        row.push_back(FormatRounded(bars.bars.low[i], options.round));
       } else {
-        row.push_back(FormatShortest(bars.bars.close[i]));
+        row.push_back(FormatRounded(bars.bars.close[i], options.round));
       }
       if (block.context == Context::kCloseVolume) {
         row.push_back(FormatShortest(bars.bars.volume[i]));
       }
       for (const Column& c : block.columns) {
-        row.push_back(Cell(c.shape, e.Of(c.function)[i], &sawNoPreviousDay));
+        row.push_back(Cell(c.shape, e.Of(c.function)[i], options.round, &sawNoPreviousDay));
       }
       t.AddRow(std::move(row));
     }

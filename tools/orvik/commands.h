@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/orvik/output/number_format.h"
 #include "tools/orvik/output/output_format.h"
 #include "tools/orvik/reader/bar_file.h"
 
@@ -47,22 +48,28 @@ struct TableOptions {
   bool events = false;  // only bars with a tier or a signal (either variant)
   std::vector<std::string> arguments;
   OutputFormat format = OutputFormat::kTable;
+  PriceTick round;  // prices shown on this tick; units 0: exactly
   ReadOptions read;
 };
 void CommandTable(const TableOptions& options, std::ostream& out, std::ostream& err);
 
 // `orvik chart`: an SVG chart of the last days, or of the days from `from`
 // to `to` (YYYY-MM-DD, either may be empty: the file's first or last day;
-// with `to` alone, the `days` days up to it). A bad date, or no bar in the
-// window: CommandError.
+// with `to` alone, the `days` days up to it), or of the last `bars` bars up
+// to `to`, each its own candle. Titled with the file's symbol, else the
+// file's stem. Without `output`, writes the input's name with .svg beside
+// it and says so on err; standard input then needs an output (UsageError).
+// A bad date, or no bar in the window: CommandError.
 struct ChartOptions {
   std::string library;
   std::string input;
-  std::string output;
+  std::string output;  // empty: beside the input; "-": out
   int64_t days = 2;
+  int64_t bars = 0;  // 0: the window is days
   std::string from;
   std::string to;
   bool levels = false;
+  PriceTick round;  // prices of the hover text on this tick; units 0: exactly
   std::vector<std::string> arguments;
   ReadOptions read;
 };
@@ -97,6 +104,7 @@ struct ScanOptions {
   std::string date;        // YYYY-MM-DD: replay that day's scan; empty: each series' last day
   bool recursive = false;  // also the files of sub-folders
   OutputFormat format = OutputFormat::kTable;
+  PriceTick round;   // prices shown on this tick; units 0: exactly
   int64_t jobs = 0;  // 0: one per core
   std::vector<std::string> arguments;
   bool progress = false;  // show the progress line

@@ -1,8 +1,9 @@
 // The runner's costs per bar on a million-bar file: parsing alone (the
 // canonical shape, and stamps with offsets or epochs), the
 // engine alone (all 26 functions through the loaded library), and the whole
-// `orvik run`; and `orvik scan` over 1000 symbol files on 1, 2, 4 and all
-// cores, with the parallel efficiency printed at the end.
+// `orvik run` (to a plain and to a .gz output); and `orvik scan` over 1000
+// symbol files on 1, 2, 4 and all cores, with the parallel efficiency
+// printed at the end.
 //   build/native/bin/orvik_cli_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -159,6 +160,17 @@ void BM_RunCommand(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBars));
 }
 BENCHMARK(BM_RunCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same with -o out.csv.gz: the cost of the gzip stream on top.
+void BM_RunCommandGzip(benchmark::State& state) {
+  const std::string input = BigFile();
+  const std::string output = (Folder() / "out.csv.gz").string();
+  for (auto _ : state) {
+    if (Run({"run", input, "-o", output}) != 0) state.SkipWithError("run failed");
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kBars));
+}
+BENCHMARK(BM_RunCommandGzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_Scan(benchmark::State& state) {
   const std::string folder = SymbolFolder();

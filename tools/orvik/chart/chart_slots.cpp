@@ -30,9 +30,8 @@ std::vector<std::pair<size_t, size_t>> Days(const ChartData& d) {
   return days;
 }
 
-std::string F(float v) { return FormatShortest(v); }
-
 void Describe(const ChartData& d, ChartSlot* s) {
+  const auto F = [&d](float v) { return FormatRounded(v, d.round); };
   const BarFile& f = *d.bars;
   std::string& h = s->hover;
   h = FormatDate(f.date[s->first]) + " " + FormatHourMinute(f.time[s->first]);
@@ -74,6 +73,7 @@ void Describe(const ChartData& d, ChartSlot* s) {
 }  // namespace
 
 size_t GroupBars(const ChartData& data, size_t maxSlots) {
+  if (data.singleBars) return 1;
   const auto days = Days(data);
   if (days.size() <= static_cast<size_t>(kBarPerCandleDays)) return 1;
   for (size_t g : {2, 3, 5, 10, 15, 30, 60, 75, 125}) {

@@ -33,10 +33,10 @@ struct ChartSlot {
 // Windows of more days than this are drawn in groups of bars.
 constexpr int kBarPerCandleDays = 10;
 
-// The bars of one group: 1 for a window of at most kBarPerCandleDays days;
-// otherwise the smallest of 2, 3, 5, 10, 15, 30, 60, 75, 125 bars, or a
-// whole day, that gives at most maxSlots candles (a whole day even when
-// that gives more). Groups never cross a day.
+// The bars of one group: 1 for data.singleBars or a window of at most
+// kBarPerCandleDays days; otherwise the smallest of 2, 3, 5, 10, 15, 30,
+// 60, 75, 125 bars, or a whole day, that gives at most maxSlots candles (a
+// whole day even when that gives more). Groups never cross a day.
 size_t GroupBars(const ChartData& data, size_t maxSlots);
 
 // The candles of the window in groups of groupBars bars, each day cut from

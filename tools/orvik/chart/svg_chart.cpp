@@ -7,6 +7,7 @@
 #include "tools/orvik/chart/chart_axis.h"
 #include "tools/orvik/chart/chart_legend.h"
 #include "tools/orvik/chart/chart_slots.h"
+#include "tools/orvik/chart/chart_time_labels.h"
 #include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/output/number_format.h"
 
@@ -18,8 +19,8 @@ constexpr float kNoPreviousDay = -1e10f;
 // Canvas layout, in pixels.
 constexpr double kLeft = kChartLeft, kRight = 72, kTop = 56, kPriceHeight = 430, kGap = 26;
 constexpr double kVolumeHeight = 130, kBottom = 44;
-// The widest plot, and the narrowest candle of a window drawn in groups.
-constexpr double kMaxPlotWidth = 2400, kMinCandle = 3;
+// The narrowest candle of a window drawn in groups, in pixels.
+constexpr double kMinCandle = 3;
 
 class Chart {
  public:
@@ -28,7 +29,7 @@ class Chart {
         groupBars_(GroupBars(d, static_cast<size_t>(kMaxPlotWidth / kMinCandle))),
         slots_(MakeSlots(d, groupBars_)) {
     const double count = static_cast<double>(slots_.size());
-    plotWidth_ = std::max(900.0, std::min(count * 3.0, kMaxPlotWidth));
+    plotWidth_ = std::max(900.0, std::min(count * 3.0, static_cast<double>(kMaxPlotWidth)));
     step_ = plotWidth_ / count;
     width_ = kLeft + plotWidth_ + kRight;
     volumeTop_ = kTop + kPriceHeight + kGap;
@@ -133,7 +134,7 @@ class Chart {
   }
 
   // Day separators where days are wide enough to tell apart, and date and
-  // hour labels, each only where it clears the label before it.
+  // time labels, each only where it clears the label before it.
   void DaysAndTimes() {
     const BarFile& f = *d_.bars;
     const double labelY = volumeTop_ + kVolumeHeight + 16;
@@ -144,7 +145,13 @@ class Chart {
     const double dayWidth = plotWidth_ / static_cast<double>(days);
     const bool separators = dayWidth >= 24;
     const bool hours = dayWidth >= 150;  // else hours of many days would run together
-    double lastDateEnd = -1e9, lastHourEnd = -1e9;
+    std::vector<double> centres;
+    for (size_t k = 0; k < End(); ++k) centres.push_back(X(k));
+    const std::vector<TimeLabel> times =
+        hours ? ChooseTimeLabels(f, slots_, centres, LabelMinutes(d_, step_))
+              : std::vector<TimeLabel>();
+    auto time = times.begin();
+    double lastDateEnd = -1e9;
     for (size_t k = 0; k < End(); ++k) {
       const ChartSlot& s = slots_[k];
       const bool dayStart = k == 0 || f.date[s.first] != f.date[slots_[k - 1].first];
@@ -165,17 +172,12 @@ class Chart {
           lastDateEnd = x + 2 + 7.0 * static_cast<double>(date.size()) + 10;
         }
       }
-      // The slot that holds a full hour's bar, labelled with that hour.
-      int32_t hour = -1;
-      for (size_t i = s.first; i <= s.last && hour < 0; ++i) {
-        if (f.time[i] % 10000 == 0) hour = f.time[i];
-      }
-      if (hours && hour >= 0 && X(k) - 16 >= lastHourEnd) {
+      if (time != times.end() && time->slot == k) {
         out_ += "<path d=\"M" + Num(X(k)) + " " + Num(volumeTop_ + kVolumeHeight) +
                 " v4\" "
                 "stroke=\"#666666\"/>\n";
-        Text(X(k), labelY, FormatHourMinute(hour), "middle");
-        lastHourEnd = X(k) + 16 + 8;
+        Text(time->x, labelY, FormatHourMinute(time->time), "middle");
+        ++time;
       }
     }
   }

@@ -14,6 +14,10 @@
 
 namespace orvik::cli {
 
+// The widest plot, in pixels: a window of single bars (ChartData::singleBars)
+// of more bars than this would draw candles narrower than a pixel.
+inline constexpr int kMaxPlotWidth = 2400;
+
 // The SVG document. REQUIRES: bars, and every non-empty array covering the
 // window; count > 0.
 std::string RenderSvgChart(const ChartData& data);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/orvik/output/errors.h"
+#include "tools/orvik/output/gzip_stream.h"
 
 #if defined(_WIN32)
 #include <process.h>
@@ -199,6 +200,7 @@ AtomicOutputFile::AtomicOutputFile(std::string target) : target_(std::move(targe
   if (file_ == nullptr) {
     throw CommandError("cannot write " + target_ + ": " + strerror(errno));
   }
+  if (IsGzipName(target_)) gzip_ = std::make_unique<GzipStream>();
 }
 
 AtomicOutputFile::~AtomicOutputFile() { Abandon(); }
@@ -215,6 +217,16 @@ void AtomicOutputFile::Abandon() {
 
 void AtomicOutputFile::Write(std::string_view text) {
   if (file_ == nullptr) throw CommandError("cannot write " + target_ + ": already closed");
+  if (gzip_ == nullptr) {
+    WriteBytes(text);
+    return;
+  }
+  std::string bytes;
+  gzip_->Add(text, &bytes);
+  WriteBytes(bytes);
+}
+
+void AtomicOutputFile::WriteBytes(std::string_view text) {
   if (!text.empty() && fwrite(text.data(), 1, text.size(), file_) != text.size()) {
     const std::string why = strerror(errno);
     Abandon();
@@ -224,6 +236,12 @@ void AtomicOutputFile::Write(std::string_view text) {
 
 void AtomicOutputFile::Commit() {
   if (file_ == nullptr) throw CommandError("cannot write " + target_ + ": already closed");
+  if (gzip_ != nullptr) {
+    std::string bytes;
+    gzip_->Finish(&bytes);
+    gzip_.reset();
+    WriteBytes(bytes);
+  }
   const bool closed = fclose(file_) == 0;
   file_ = nullptr;
   if (temporary_.empty()) {

@@ -5,12 +5,14 @@
 // gets the text); one that exists and is no regular file (a FIFO, a device
 // such as /dev/stdout or /dev/null) is written straight into, never renamed
 // over. An output that is one of the command's input files is refused, and
-// a SIGINT or SIGTERM while writing removes the temporary file.
+// a SIGINT or SIGTERM while writing removes the temporary file. A target
+// named .gz (or .svgz) gets the text gzip-compressed (gzip_stream.h).
 #ifndef ORVIK_TOOLS_ORVIK_OUTPUT_FILE_IO_H_
 #define ORVIK_TOOLS_ORVIK_OUTPUT_FILE_IO_H_
 
 #include <stdio.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,11 +32,14 @@ bool RemoveFileUtf8(const std::string& path);
 void RememberInput(const std::string& path);
 void ForgetInputs();
 
-// An output file under construction. Write appends to the temporary file;
-// Commit closes it and renames it over the target. Anything that fails, or
-// a file destroyed before Commit, removes the temporary file and leaves the
-// target as it was. Errors throw CommandError naming the target; an output
-// that is an input throws UsageError before anything is written.
+class GzipStream;
+
+// An output file under construction. Write appends to the temporary file
+// (compressed when IsGzipName(target)); Commit closes it and renames it
+// over the target. Anything that fails, or a file destroyed before Commit,
+// removes the temporary file and leaves the target as it was. Errors
+// throw CommandError naming the target; an output that is an input throws
+// UsageError before anything is written.
 class AtomicOutputFile {
  public:
   explicit AtomicOutputFile(std::string target);
@@ -51,10 +56,12 @@ class AtomicOutputFile {
 
  private:
   void Abandon();
+  void WriteBytes(std::string_view bytes);
   std::string target_;
   std::string final_;      // the target with its symlinks followed
   std::string temporary_;  // empty: writing straight into final_
   FILE* file_ = nullptr;
+  std::unique_ptr<GzipStream> gzip_;  // null: the text is written as it is
 };
 
 // Writes text to the target through an AtomicOutputFile.

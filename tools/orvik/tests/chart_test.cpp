@@ -1,11 +1,13 @@
 // The chart of long windows: candles of grouped bars that keep every tier,
-// signal and day level; the window options; labels that do not overlap.
+// signal and day level; the window options; labels that do not overlap;
+// the title and the default output name.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <regex>
 
 #include "tools/orvik/chart/chart_slots.h"
+#include "tools/orvik/chart/chart_time_labels.h"
 #include "tools/orvik/synthetic_bars.h"
 #include "tools/orvik/tests/orvik_test_support.h"
 
@@ -50,16 +52,19 @@ TEST(ChartSlots, GroupsOnlyLongWindowsAndNeverAcrossADay) {
     int days;
     int barsPerDay;
     size_t maxSlots;
+    bool singleBars;
     size_t want;
   };
   const Case kCases[] = {
-      {"ten days: one bar per candle", 10, 40, 100, 1},
-      {"eleven days: the smallest group that fits", 11, 40, 100, 5},
-      {"whole days when nothing smaller fits", 12, 400, 20, 401},
+      {"ten days: one bar per candle", 10, 40, 100, false, 1},
+      {"eleven days: the smallest group that fits", 11, 40, 100, false, 5},
+      {"whole days when nothing smaller fits", 12, 400, 20, false, 401},
+      {"single bars over any number of days", 12, 400, 20, true, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Window w(c.days, c.barsPerDay);
+    w.data.singleBars = c.singleBars;
     EXPECT_EQ(GroupBars(w.data, c.maxSlots), c.want);
   }
   Window w(11, 40);
@@ -97,6 +102,23 @@ TEST(ChartSlots, AGroupKeepsEveryTierSignalAndLevel) {
             "120, low 50");
 }
 
+TEST(ChartTimeLabels, KeepsEachDaysOpeningBeforeTheHoursNearIt) {
+  const BarFile bars = SyntheticBars(2 * kBarsPerSyntheticDay, 3);
+  std::vector<ChartSlot> slots(bars.size());
+  std::vector<double> centres;
+  for (size_t k = 0; k < bars.size(); ++k) {
+    slots[k].first = slots[k].last = k;
+    centres.push_back(12 + 1.28 * (static_cast<double>(k) + 0.5));  // five days' width
+  }
+  std::string times;
+  for (const TimeLabel& label : ChooseTimeLabels(bars, slots, centres, 60)) {
+    times += FormatHourMinute(label.time) + (label.x < 16 ? "!" : " ");
+  }
+  // The first day's 15:00 lies 38 px before the second day's 09:15.
+  EXPECT_EQ(times,
+            "09:15 10:00 11:00 12:00 13:00 14:00 09:15 10:00 11:00 12:00 13:00 14:00 15:00 ");
+}
+
 TEST(ChartCommand, ShowsTheDaysFromAndTo) {
   ScratchFolder folder;
   struct Case {
@@ -112,6 +134,10 @@ TEST(ChartCommand, ShowsTheDaysFromAndTo) {
       {"no bar", {"--from", "2026-12-16"}, 1, "no bar of "},
       {"from after to", {"--from", "2026-12-15", "--to", "2026-12-14"}, 2, "is after --to"},
       {"bad date", {"--to", "2026-12-32"}, 2, "--to \"2026-12-32\""},
+      {"last bars", {"--bars", "2"}, 0, "(2 bars from 2026-12-15 09:16:00 to 2026-12-15 09:17"},
+      {"last bars to", {"--bars", "4", "--to", "2026-12-14"}, 0, "(3 bars from 2026-12-14 09:15"},
+      {"bars and days", {"--bars", "2", "--days", "1"}, 2, "excludes"},
+      {"bars and from", {"--bars", "2", "--from", "2026-12-14"}, 2, "excludes"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -154,6 +180,80 @@ TEST(ChartCommand, DrawsSixtyDaysInWideCandlesWithLabelsApart) {
   }
   EXPECT_GE(dates, 10);
   EXPECT_EQ(svg.find(">10:00</text>"), std::string::npos);  // hours of 60 days would crowd
+}
+
+// The hours are labelled, and the day's opening time (09:15 is no full
+// hour); the last bars (--bars) as single candles, labelled every few
+// minutes where they are wide.
+TEST(ChartCommand, LabelsTheOpeningAndTheMinutesOfTheLastBars) {
+  ScratchFolder folder;
+  WriteFile(folder / "bars.csv", FormatBarCsv(SyntheticBars(12 * kBarsPerSyntheticDay, 3)));
+  auto labels = [&folder](const std::vector<std::string>& window) {
+    std::vector<std::string> args = {"chart", folder / "bars.csv", "-o", "-"};
+    args.insert(args.end(), window.begin(), window.end());
+    const auto o = Orvik(args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::string times;
+    const std::regex label(">([0-9][0-9]:[0-9][0-9])</text>");
+    for (auto it = std::sregex_iterator(o.out.begin(), o.out.end(), label);
+         it != std::sregex_iterator(); ++it) {
+      times += (times.empty() ? "" : " ") + (*it)[1].str();
+    }
+    return times;
+  };
+  EXPECT_EQ(labels({"--days", "1"}), "09:15 10:00 11:00 12:00 13:00 14:00 15:00");
+  EXPECT_EQ(labels({"--bars", "30"}), "15:00 15:05 15:10 15:15 15:20 15:25");
+  EXPECT_EQ(labels({"--bars", "375"}),
+            "09:15 09:30 10:00 10:30 11:00 11:30 12:00 12:30 13:00 13:30 14:00 14:30 15:00");
+  // 2400 bars of seven days, each its own candle, under the file's stem.
+  const auto o = Orvik({"chart", folder / "bars.csv", "-o", "-", "--bars", "2400"});
+  size_t candles = 0;
+  for (size_t at = o.out.find("<g><title>"); at != std::string::npos;
+       at = o.out.find("<g><title>", at + 1)) {
+    ++candles;
+  }
+  EXPECT_EQ(candles, 2400u);
+  EXPECT_NE(o.out.find("<text x=\"12\" y=\"20\" text-anchor=\"start\" font-size=\"14\" "
+                       "font-weight=\"bold\">bars: "),
+            std::string::npos);
+}
+
+TEST(ChartCommand, TitlesTheSymbolAndWritesBesideTheInputWithoutO) {
+  ScratchFolder folder;
+  WriteFile(folder / "two.csv", ReadFile(Fixture("two_days.csv")));
+  const auto beside = Orvik({"chart", folder / "two.csv"});
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_EQ(beside.out, "");
+  EXPECT_EQ(beside.err, "wrote " + folder / "two.svg" +
+                            " (6 bars from 2026-12-14 09:15:00 to 2026-12-15 09:17:00)\n");
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"two.csv", "two.svg"}));
+  EXPECT_NE(ReadFile(folder / "two.svg").find(">two: 2026-12-14 to 2026-12-15, 6 bars</text>"),
+            std::string::npos);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* title;
+  };
+  const Case kCases[] = {
+      {"the symbol", {Fixture("shapes/several_symbols.csv"), "--symbol", "BBB"}, ">BBB: "},
+      {"a compressed file's stem", {folder / "two.csv.gz"}, ">two: "},
+  };
+  ASSERT_EQ(Orvik({"run", folder / "two.csv", "--with-bars", "-o", folder / "two.csv.gz"}).status,
+            0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"chart", "-o", "-"};
+    args.insert(args.begin() + 1, c.args.begin(), c.args.end());
+    const auto o = Orvik(args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find(c.title), std::string::npos);
+  }
+  const auto fromStdin = Orvik({"chart", "-"});
+  EXPECT_EQ(fromStdin.status, 2);
+  EXPECT_EQ(fromStdin.err,
+            "orvik: a chart of standard input needs -o FILE (or -o - for the SVG on standard "
+            "output)\n");
 }
 
 TEST(ChartCommand, WritesTheSvgToStandardOutputForADash) {

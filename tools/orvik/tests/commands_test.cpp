@@ -336,6 +336,37 @@ TEST(ChartCommand, DrawsMarkersLevelsAndHostColours) {
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"c.svg", "d.svg"}));
 }
 
+TEST(RoundOption, RoundsPricesOfTableScanAndChartOnly) {
+  const auto table = Orvik(
+      Concat({"table", Fixture("two_days.csv"), "--last", "3", "--round", "0.05"}, kTierArguments));
+  ASSERT_EQ(table.status, 0) << table.err;
+  // Prices get the tick's decimals; volume, tiers, colours and quantities stay.
+  EXPECT_EQ(WordsOfLine(table.out, "2026-12-15  09:15", 1),
+            (std::vector<std::string>{"2026-12-15", "09:15", "102.50", "1000", "3", "Y", "1", "0",
+                                      "0", "1", "10344945", "Y", "1", "BUY", "1", "0"}));
+  EXPECT_EQ(WordsOfLine(table.out, "2026-12-15  09:16", 3),
+            (std::vector<std::string>{"2026-12-15", "09:16", "102.50", "99.00", "3.50", "285",
+                                      "285", "100.00"}));
+  const auto csv =
+      Orvik({"table", Fixture("two_days.csv"), "--last", "1", "--format", "csv", "--round", "1"});
+  EXPECT_NE(csv.out.find("\n2026-12-15,09:17:00,100,100,98,99,1000,"), std::string::npos)
+      << csv.out;  // 99.5 and 98.5 go away from zero
+
+  const auto scan = Orvik({"scan", Fixture("two_days.csv"), "--round", "0.5"});
+  EXPECT_EQ(WordsOfLine(scan.out, "two_days", 1),
+            (std::vector<std::string>{"two_days", "2026-12-15", "09:15:00", "102.5", "BUY", "2.0",
+                                      "500", "102.0", "99.0"}));
+
+  const auto chart = Orvik({"chart", Fixture("two_days.csv"), "-o", "-", "--round", "0.05"});
+  EXPECT_NE(chart.out.find("<title>2026-12-15 09:16; open 102.50  high 102.50  low 99.00  close "
+                           "99.50; volume 100"),
+            std::string::npos);
+
+  const auto run = Orvik({"run", Fixture("two_days.csv"), "--round", "0.05"});
+  EXPECT_EQ(run.status, 2);  // run's CSV keeps the exact values
+  EXPECT_EQ(Orvik({"table", Fixture("two_days.csv"), "--round", "0"}).status, 2);
+}
+
 TEST(BenchCommand, TimesEveryFunction) {
   const auto o = Orvik({"bench", "--bars", "2000", "--repetitions", "1"});
   ASSERT_EQ(o.status, 0) << o.err;

@@ -123,6 +123,112 @@ TEST(ParseShortDecimal, GivesParseFloatsBitsOrDeclines) {
   EXPECT_GT(accepted, 200000);
 }
 
+TEST(ParsePriceTick, TakesAPositiveStepAsWritten) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint64_t units;
+    int decimals;
+  };
+  const Case kCases[] = {
+      {"0.05", true, 5, 2},
+      {".25", true, 25, 2},
+      {"0.050", true, 50, 3},
+      {"1", true, 1, 0},
+      {"5", true, 5, 0},
+      {"10.5", true, 105, 1},
+      {"0.000000001", true, 1, 9},
+      {"0", false, 0, 0},
+      {"0.00", false, 0, 0},
+      {"", false, 0, 0},
+      {".", false, 0, 0},
+      {"5.", false, 0, 0},
+      {"-0.05", false, 0, 0},
+      {"+0.05", false, 0, 0},
+      {"1e-2", false, 0, 0},
+      {"0,05", false, 0, 0},
+      {"0.0000000001", false, 0, 0},
+      {"1234567890", false, 0, 0},
+      {"0.05 ", false, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    PriceTick tick;
+    EXPECT_EQ(ParsePriceTick(c.text, &tick), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(tick.units, c.units);
+      EXPECT_EQ(tick.decimals, c.decimals);
+    }
+  }
+}
+
+TEST(FormatRounded, PrintsTheNearestMultipleOfTheTick) {
+  struct Case {
+    const char* name;
+    const char* tick;
+    float value;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"a float below the tick", "0.05", 2105.5999f, "2105.60"},
+      {"a half goes up", "0.05", 2105.625f, "2105.65"},
+      {"and down below zero", "0.05", -2105.625f, "-2105.65"},
+      {"the shown half, not the float's", "0.05", 1.025f, "1.05"},
+      {"just under a half", "0.05", 1.0249f, "1.00"},
+      {"cents", "0.01", 99.200005f, "99.20"},
+      {"quarter", "0.25", 10.13f, "10.25"},
+      {"tick as written", "0.050", 99.95f, "99.950"},
+      {"whole", "1", 99.5f, "100"},
+      {"fives", "5", 12.4f, "10"},
+      {"a carry through nines", "0.05", 999.99f, "1000.00"},
+      {"tiny", "0.05", 1.5e-5f, "0.00"},
+      {"subnormal", "0.05", std::numeric_limits<float>::denorm_min(), "0.00"},
+      {"a zero has no sign", "0.05", -0.01f, "0.00"},
+      {"negative zero", "0.05", -0.0f, "0.00"},
+      {"no previous day", "0.05", -1e10f, "-10000000000.00"},
+      {"largest", "0.05", std::numeric_limits<float>::max(),
+       "340282346638528859811704183484516925440.00"},
+      {"nine decimals", "0.000000001", 0.1f, "0.100000000"},
+      {"nan", "0.05", std::nanf(""), "nan"},
+      {"infinity", "0.05", -INFINITY, "-inf"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PriceTick tick;
+    ASSERT_TRUE(ParsePriceTick(c.tick, &tick));
+    EXPECT_EQ(FormatRounded(c.value, tick), c.text);
+  }
+  EXPECT_EQ(FormatRounded(2105.5999f, PriceTick()), "2105.5999");  // no tick: as today
+}
+
+// A plain model: the shown value in double, rounded to the tick, within a
+// millionth of a tick of what the exact digits give, for prices of a spread
+// of sizes and ticks; every result a multiple of the tick.
+TEST(FormatRounded, AgreesWithDoubleArithmeticAwayFromHalves) {
+  const char* const kTicks[] = {"0.05", "0.01", "0.25", "1", "0.0005", "5"};
+  uint32_t state = 777;
+  for (const char* tickText : kTicks) {
+    SCOPED_TRACE(tickText);
+    PriceTick tick;
+    ASSERT_TRUE(ParsePriceTick(tickText, &tick));
+    const double step = std::stod(tickText);
+    for (int k = 0; k < 20000; ++k) {
+      state = state * 1664525u + 1013904223u;
+      const float v = static_cast<float>(static_cast<double>(state % 100000000) / 1000.0 - 50000.0);
+      const std::string text = FormatRounded(v, tick);
+      const double shown = std::stod(FormatShortest(v)) / step;
+      const double fraction = shown - std::floor(shown);
+      if (std::fabs(fraction - 0.5) < 1e-6) continue;  // a half: the model's double cannot tell
+      const double want = std::round(shown);
+      ASSERT_NEAR(std::stod(text) / step, want, 1e-6) << FormatShortest(v) << " gave " << text;
+      const size_t point = text.find('.');
+      ASSERT_EQ(point == std::string::npos ? 0 : text.size() - point - 1,
+                static_cast<size_t>(tick.decimals))
+          << text;
+    }
+  }
+}
+
 TEST(FormatFixed, DropsTrailingZeros) {
   EXPECT_EQ(FormatFixed(12.5, 1), "12.5");
   EXPECT_EQ(FormatFixed(12.0, 1), "12");

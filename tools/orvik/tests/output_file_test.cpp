@@ -1,12 +1,15 @@
 // -o: an output that is the input is refused, a symlink is written
-// through, a FIFO is written into, and an interrupted write leaves no
-// temporary file.
+// through, a FIFO is written into, an interrupted write leaves no
+// temporary file, and a .gz name gets a gzip stream.
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <filesystem>
 #include <thread>
 
 #include "tools/orvik/output/file_io.h"
+#include "tools/orvik/reader/bar_csv.h"
 #include "tools/orvik/tests/orvik_test_support.h"
 
 #if !defined(_WIN32)
@@ -50,6 +53,63 @@ TEST(OutputFile, RefusesToWriteOverTheInput) {
   }
   EXPECT_EQ(ReadFile(folder / "bars.csv"), bars);
   EXPECT_EQ(Orvik({"run", folder / "bars.csv", "-o", folder / "out.csv"}).status, 0);
+}
+
+// What gzip -dc gives for bytes: every member decompressed; "!" when the
+// bytes are no complete gzip stream.
+std::string Gunzip(const std::string& bytes) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return "!";
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  std::string text;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    char buffer[4096];
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof(buffer);
+    status = inflate(&z, Z_NO_FLUSH);
+    text.append(buffer, sizeof(buffer) - z.avail_out);
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END && z.avail_in == 0 ? text : "!";
+}
+
+TEST(OutputFile, CompressesANameEndingInGz) {
+  ScratchFolder folder;
+  const auto plain = Orvik({"run", Fixture("two_days.csv"), "--with-bars"});
+  const auto svg = Orvik({"chart", Fixture("two_days.csv"), "-o", "-"});
+  ASSERT_EQ(plain.status, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const std::string& text;
+  };
+  const Case kCases[] = {
+      {"run",
+       {"run", Fixture("two_days.csv"), "--with-bars", "-o", folder / "v.csv.gz"},
+       plain.out},
+      {"any case",
+       {"run", Fixture("two_days.csv"), "--with-bars", "-o", folder / "w.CSV.GZ"},
+       plain.out},
+      {"svgz", {"chart", Fixture("two_days.csv"), "-o", folder / "c.svgz"}, svg.out},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Orvik(c.args).status, 0);
+    const std::string bytes = ReadFile(c.args.back());
+    // No time, no name, level 6 (no extra flag) and the "unknown" system,
+    // so that both runners write these bytes.
+    EXPECT_EQ(bytes.substr(0, 10), std::string("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10));
+    EXPECT_EQ(Gunzip(bytes), c.text);
+  }
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"c.svgz", "v.csv.gz", "w.CSV.GZ"}));
+  // The runner's own reader takes the file back, bar for bar.
+  std::vector<BarFile> back, direct;
+  CsvError error;
+  ASSERT_TRUE(ReadBarCsv(folder / "v.csv.gz", ReadOptions(), &back, &error)) << error.ToString();
+  ASSERT_TRUE(ReadBarCsv(Fixture("two_days.csv"), ReadOptions(), &direct, &error));
+  EXPECT_EQ(FormatBarCsv(back.at(0)), FormatBarCsv(direct.at(0)));
 }
 
 #if !defined(_WIN32)
