@@ -142,22 +142,12 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
     {"epoch without a zone", "timestamp,open,high,low,close,volume\n1704166500,1,1,1,1,1\n",
      "f.csv, line 2, column 1 (timestamp): \"1704166500\" is an epoch time; say which "
      "zone's clock the engine is to see with --tz (such as --tz UTC or --tz +05:30)"},
-#if defined(_WIN32)
-    {"zone name on Windows",
-     header,
-     "f.csv: --tz \"Mars/Olympus\": this build of orvik has "
-     "no time-zone database and reads offsets only (such as +05:30 or -04:00, or UTC); zone "
-     "names need the Linux runner",
-     {},
-     "Mars/Olympus"},
-#else
     {"unknown zone",
      header,
      "f.csv: --tz \"Mars/Olympus\" is neither a zone of the "
      "time-zone database (such as Asia/Kolkata) nor an offset such as +05:30",
      {},
      "Mars/Olympus"},
-#endif
     {"offset out of range",
      header,
      "f.csv: --tz \"+19:00\" is not an offset of the form "
