@@ -28,6 +28,10 @@ struct ColumnMap {
   bool oneStampColumn = false;
 };
 
+// Checks the form of --columns pairs: FIELD=HEADER with FIELD one of the
+// field names. Returns false with the first bad pair's message in *why.
+bool CheckColumnPairs(const std::vector<std::string>& columns, std::string* why);
+
 // Maps the normalized names of a header row. columns holds --columns
 // pairs (FIELD=HEADER, the header matched as above), which win over the
 // aliases: date (also day), time, datetime (also timestamp, date/time,
