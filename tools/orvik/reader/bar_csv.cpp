@@ -32,16 +32,26 @@ bool Parse(const LineSource& source, const std::string& fileName, const ReadOpti
     return false;
   }
   try {
-    auto reader = std::make_unique<BarReader>(options, setup, fileName, error);
-    if (storage != nullptr) reader->Lend(storage);
-    bool again = false;
-    if (reader->Pass(source, lineCount, &again)) return reader->Finish(out);
-    if (!again) return false;
-    const SlashOrder order =
-        SurveySlashOrder(source, options, setup.decimal, reader->stampColumn());
-    reader = std::make_unique<BarReader>(options, setup, fileName, error);
-    reader->SetSlashOrder(order);
-    return reader->Pass(source, lineCount, &again) && reader->Finish(out);
+    // At most three passes: each new one knows one more thing the one
+    // before it learnt.
+    bool surveyed = false, refuseTrailing = false;
+    SlashOrder order = SlashOrder::kUndecided;
+    while (true) {
+      auto reader = std::make_unique<BarReader>(options, setup, fileName, error);
+      if (storage != nullptr) reader->Lend(storage);
+      storage = nullptr;
+      if (surveyed) reader->SetSlashOrder(order);
+      if (refuseTrailing) reader->RefuseTrailingDelimiter();
+      bool again = false;
+      if (reader->Pass(source, lineCount, &again)) return reader->Finish(out);
+      if (!again) return false;
+      if (reader->needsSlashOrder()) {
+        order = SurveySlashOrder(source, options, setup.decimal, reader->stampColumn());
+        surveyed = true;
+      } else {
+        refuseTrailing = true;
+      }
+    }
   } catch (const std::bad_alloc&) {
     out->clear();
     *error = CsvError();

@@ -187,6 +187,25 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
   if (!SplitFields(line, delimiter_, &fields_, &why, &column)) {
     return RowFault(number, column, why, unterminated);
   }
+  const bool endsInDelimiter = fields_.size() == names_.size() + 1 && fields_.back().empty();
+  if (trailing_ == Trailing::kUndecided) {
+    trailing_ = endsInDelimiter ? Trailing::kEveryRow : Trailing::kNone;
+  }
+  if (trailing_ == Trailing::kEveryRow) {
+    if (endsInDelimiter) {
+      fields_.pop_back();
+    } else if (unterminated && fields_.size() <= names_.size()) {
+      return RowFault(number, 0,
+                      std::to_string(fields_.size()) + " fields where the rows before it have " +
+                          std::to_string(names_.size()) + " and a delimiter after the last",
+                      true);
+    } else {
+      // Only some rows end in a delimiter: read anew, as rows that all
+      // stand as they are written.
+      *again = true;
+      return false;
+    }
+  }
   if (fields_.size() != names_.size()) {
     return RowFault(number, 0,
                     std::to_string(fields_.size()) + " fields where the header has " +
@@ -206,6 +225,7 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
     // The first bar tells whether the dates need their order learnt first.
     surveyed_ = true;
     if (reading_.format == nullptr && IsSlashYearLast(FirstWord(stampField))) {
+      wantsSlashOrder_ = true;
       *again = true;
       return false;
     }

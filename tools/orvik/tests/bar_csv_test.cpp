@@ -79,6 +79,14 @@ TEST(ParseBarCsv, AcceptsEveryLayoutOfTheSameBars) {
        "\"2026-12-14\", 09:15 ,100,101,99,100.5,+1200\r\n"
        "2026-12-14,\"09:16:30\",100.5,102,100,101,800\r\n   \r\n"
        "2026-12-15,09:15,101,103,101,102.5,1e3"},
+      {"a delimiter after the last field of every data row",
+       "date;time;open;high;low;close;volume\n2026-12-14;09:15;100;101;99;100.5;1200;\n"
+       "2026-12-14;09:16:30;100.5;102;100;101;800; \n2026-12-15;09:15;101;103;101;102.5;1000;"
+       "\n"},
+      {"the same, with slash dates whose order the rows tell",
+       "date,time,open,high,low,close,volume\n12/14/2026,09:15,100,101,99,100.5,1200,\n"
+       "12/14/2026,09:16:30,100.5,102,100,101,800,\n12/15/2026,09:15,101,103,101,102.5,1000,"
+       "\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -192,6 +200,19 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
      "line 2 (--lenient keeps the last copy)"},
     {"too few fields", header + "2026-12-14,09:15,100,101,99,100.5\n",
      "f.csv, line 2: 6 fields where the header has 7"},
+    {"a delimiter after the last field of some rows only",
+     header + "2026-12-14,09:15,100,101,99,100.5,1,\n2026-12-14,09:16,100,101,99,100.5,1\n",
+     "f.csv, line 2: 8 fields where the header has 7"},
+    {"the same, with slash dates",
+     header + "12/14/2026,09:15,100,101,99,100.5,1,\n12/14/2026,09:16,100,101,99,100.5,1\n",
+     "f.csv, line 2: 8 fields where the header has 7"},
+    {"a last field after the delimiter of the rows before",
+     header + "2026-12-14,09:15,100,101,99,100.5,1,\n2026-12-14,09:16,100,101,99,100.5,1,2\n",
+     "f.csv, line 2: 8 fields where the header has 7"},
+    {"a cut last row after rows that end in a delimiter",
+     header + "2026-12-14,09:15,100,101,99,100.5,1,\n2026-12-14,09:16,100,101,99,100.5,1",
+     "f.csv, line 3: 7 fields where the rows before it have 7 and a delimiter after the "
+     "last; the file ends in the middle of this row (--lenient leaves a cut last row out)"},
     {"cut last row", header + "2026-12-14,09:15,100,101,99,100.5,1\n2026-12-14,09:16,100,1",
      "f.csv, line 3: 4 fields where the header has 7; the file ends in the middle of this "
      "row (--lenient leaves a cut last row out)"},
