@@ -94,6 +94,18 @@ bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector
     std::vector<char> buffer(1 << 20);
     size_t n = 0;
     while ((n = fread(buffer.data(), 1, buffer.size(), stdin)) > 0) text.append(buffer.data(), n);
+    if (IsGzip(text)) {
+      // A gzip stream is known by its first bytes, as standard input has no name.
+      std::string plain, why;
+      if (!Gunzip(text, &plain, &why)) {
+        out->clear();
+        *error = CsvError();
+        error->file = "standard input";
+        error->message = why;
+        return false;
+      }
+      text = std::move(plain);
+    }
     return Parse(LineSource::OfText(text), "standard input", options,
                  static_cast<int64_t>(CountLines(text)), out, error);
   }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <zlib.h>
+
 #include <limits>
 
 #include "tests/support/same_bits.h"
 #include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/synthetic_bars.h"
+#include "tools/orvik/tests/orvik_test_support.h"
 
 namespace orvik::cli {
 namespace {
@@ -322,6 +326,49 @@ TEST(FormatBarCsv, ReadsBackToTheSameBars) {
   CsvError error;
   ASSERT_TRUE(ParseBarCsv(FormatBarCsv(want), "synthetic.csv", &got, &error)) << error.ToString();
   ExpectSameBars(got, want);
+}
+
+TEST(ReadBarCsv, KnowsGzipByItsFirstBytesAndNamesACutStreamOnce) {
+  test::ScratchFolder folder;
+  gzFile gz = gzopen((folder / "whole.csv").c_str(), "wb");  // gzip under a plain name
+  ASSERT_NE(gz, nullptr);
+  gzwrite(gz, kPlain, sizeof(kPlain) - 1);
+  gzclose(gz);
+  const std::string whole = test::ReadFile(folder / "whole.csv");
+  test::WriteFile(folder / "cut.csv.gz", whole.substr(0, whole.size() - 12));
+  BarFile want;
+  CsvError error;
+  ASSERT_TRUE(ParseBarCsv(kPlain, "plain.csv", &want, &error));
+  struct Case {
+    const char* name;
+    std::string path;
+    bool onStandardInput;
+    const char* message;  // empty: read as kPlain
+  };
+  const Case kCases[] = {
+      {"file", folder / "whole.csv", false, ""},
+      {"standard input", folder / "whole.csv", true, ""},
+      {"cut file", folder / "cut.csv.gz", false,
+       ": cannot decompress the file: unexpected end of file"},
+      {"cut standard input", folder / "cut.csv.gz", true,
+       "standard input: cannot decompress the input: unexpected end of file"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.onStandardInput) {
+      ASSERT_NE(freopen(c.path.c_str(), "rb", stdin), nullptr);
+    }
+    std::vector<BarFile> got;
+    const bool read = ReadBarCsv(c.onStandardInput ? "-" : c.path, ReadOptions(), &got, &error);
+    if (c.message[0] == '\0') {
+      ASSERT_TRUE(read) << error.ToString();
+      ASSERT_EQ(got.size(), 1u);
+      ExpectSameBars(got[0], want);
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error.ToString(), (c.onStandardInput ? "" : c.path) + c.message);
+    }
+  }
 }
 
 }  // namespace
