@@ -18,6 +18,43 @@ namespace {
 // beyond this are refused up front.
 constexpr int64_t kMost32BitBars = 20000000;
 
+// Whether text is a number whose thousands are set off by commas (77,490 or
+// 1,234,567.25): groups of three digits after the first group of one to
+// three.
+bool HasThousandsCommas(std::string_view text) {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  const size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  if (point != std::string_view::npos &&
+      text.substr(point + 1).find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  size_t group = 0;
+  bool comma = false;
+  for (size_t k = 0; k < whole.size(); ++k) {
+    if (whole[k] == ',') {
+      if (group == 0 || group > 3 || (comma && group != 3)) return false;
+      comma = true;
+      group = 0;
+    } else if (whole[k] >= '0' && whole[k] <= '9') {
+      ++group;
+    } else {
+      return false;
+    }
+  }
+  return comma && group == 3;
+}
+
+// The same letters, whatever their case (ASCII).
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (lower(a[k]) != lower(b[k])) return false;
+  }
+  return true;
+}
+
 // The date part of a stamp field.
 std::string_view FirstWord(std::string_view f) {
   const size_t gap = f.find_first_of(" T");
@@ -54,6 +91,24 @@ bool BarReader::Finish(std::vector<BarFile>* out) {
     return Fail(0, 0,
                 "no bar of the symbol " + Quote(options_.symbol) + " (the file holds " +
                     SymbolList() + ")");
+  }
+  if (!options_.symbol.empty() && series_.size() > 1) {
+    // Every series is the symbol's in some case; the exact one wins, else
+    // one that differs in case only must be the one.
+    auto exact = std::find_if(series_.begin(), series_.end(), [this](const SeriesBuilder& s) {
+      return s.symbol() == options_.symbol;
+    });
+    if (exact == series_.end()) {
+      std::string list;
+      for (const SeriesBuilder& s : series_) list += (list.empty() ? "" : ", ") + s.symbol();
+      return Fail(0, 0,
+                  "--symbol " + Quote(options_.symbol) + " matches " +
+                      std::to_string(series_.size()) + " symbols when case is ignored (" + list +
+                      "); give one of them exactly");
+    }
+    std::vector<SeriesBuilder> kept;
+    kept.push_back(std::move(*exact));
+    series_ = std::move(kept);
   }
   size_t bars = 0;
   for (const SeriesBuilder& s : series_) bars += s.size();
@@ -215,7 +270,9 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
   std::string_view symbol;
   if (map_.columnOf[kSymbol] >= 0) {
     symbol = fields_[static_cast<size_t>(map_.columnOf[kSymbol])];
-    if (!options_.symbol.empty() && symbol != options_.symbol) {
+    // The symbol of --symbol in any case: Finish keeps the exact one.
+    if (!options_.symbol.empty() && symbol != options_.symbol &&
+        !SameLetters(symbol, options_.symbol)) {
       NoteSymbol(symbol);
       return true;
     }
@@ -249,7 +306,13 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
     float x = 0.0f;
     if (!(plainNumbers_ && (ParseShortDecimal(text, &x) || ParseFloat(text, &x))) &&
         !Number(text, &x)) {
-      return RowFault(number, c + 1, Quote(text) + " is not a number", unterminated);
+      const bool grouped = setup_.thousands == 0 && setup_.decimal == '.' &&
+                           HasThousandsCommas(text);
+      return RowFault(number, c + 1,
+                      Quote(text) + " is not a number" +
+                          (grouped ? " (commas between its thousands? say so with --thousands ,)"
+                                   : ""),
+                      unterminated);
     }
     if (!std::isfinite(x)) {
       if (std::isinf(x)) {

@@ -16,7 +16,9 @@ struct Alias {
 const Alias kAliases[] = {
     {"date", kDate},
     {"day", kDate},
+    {"dtyyyymmdd", kDate},
     {"time", kTime},
+    {"tmhhmmss", kTime},
     {"datetime", kDateTime},
     {"timestamp", kDateTime},
     {"date/time", kDateTime},

@@ -83,6 +83,10 @@ TEST(ParseBarCsv, AcceptsEveryLayoutOfTheSameBars) {
        "\"2026-12-14\", 09:15 ,100,101,99,100.5,+1200\r\n"
        "2026-12-14,\"09:16:30\",100.5,102,100,101,800\r\n   \r\n"
        "2026-12-15,09:15,101,103,101,102.5,1e3"},
+      {"a date column named as YYYYMMDD, a time column as HHMMSS",
+       "<TICKER>,<DTYYYYMMDD>,<TMHHMMSS>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>\n"
+       "X,20261214,091500,100,101,99,100.5,1200\nX,20261214,091630,100.5,102,100,101,800\n"
+       "X,20261215,091500,101,103,101,102.5,1000\n"},
       {"a delimiter after the last field of every data row",
        "date;time;open;high;low;close;volume\n2026-12-14;09:15;100;101;99;100.5;1200;\n"
        "2026-12-14;09:16:30;100.5;102;100;101;800; \n2026-12-15;09:15;101;103;101;102.5;1000;"
@@ -231,6 +235,17 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
      {},
      "",
      "CCC"},
+    {"symbol in several cases, none exact",
+     "ticker,date,time,open,high,low,close,volume\n"
+     "AAA,2026-12-14,09:15,1,1,1,1,1\naaa,2026-12-14,09:16,1,1,1,1,1\n",
+     "f.csv: --symbol \"Aaa\" matches 2 symbols when case is ignored (AAA, aaa); give one "
+     "of them exactly",
+     {},
+     "",
+     "Aaa"},
+    {"thousands set off by commas", header + "2026-12-14,09:15,100,101,99,100.5,\"77,490\"\n",
+     "f.csv, line 2, column 7 (volume): \"77,490\" is not a number (commas between its "
+     "thousands? say so with --thousands ,)"},
     {"UTF-16 that does not convert", std::string("\xFF\xFE\x00\xD8x\x00", 6),
      "f.csv: the file is UTF-16 (it starts with a byte-order mark) but not valid UTF-16"},
     {"quote not closed", header + "2026-12-14,\"09:15,100,101,99,100.5,1\n",
@@ -252,6 +267,31 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
     EXPECT_FALSE(ParseBarCsv(c.text, "f.csv", options, &series, &error));
     EXPECT_EQ(error.ToString(), c.message);
     EXPECT_TRUE(series.empty());
+  }
+}
+
+TEST(ParseBarCsv, TakesTheSymbolExactlyElseInAnyCase) {
+  const char kText[] =
+      "symbol,date,time,open,high,low,close,volume\n"
+      "AAA,2026-12-14,09:15,1,1,1,1,1\naaa,2026-12-14,09:15,2,2,2,2,2\n"
+      "BBB,2026-12-14,09:15,3,3,3,3,3\n";
+  struct Case {
+    const char* symbol;
+    const char* found;
+    float close;
+  };
+  const Case kCases[] = {{"AAA", "AAA", 1}, {"aaa", "aaa", 2}, {"bbb", "BBB", 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.symbol);
+    ReadOptions options;
+    options.symbol = c.symbol;
+    std::vector<BarFile> series;
+    CsvError error;
+    ASSERT_TRUE(ParseBarCsv(kText, "f.csv", options, &series, &error)) << error.ToString();
+    ASSERT_EQ(series.size(), 1u);
+    EXPECT_EQ(series[0].symbol, c.found);
+    ASSERT_EQ(series[0].size(), 1u);
+    EXPECT_SAME_BITS(series[0].bars.close[0], c.close);
   }
 }
 
