@@ -9,6 +9,7 @@
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/reader/row_stamp.h"
 #include "tools/orvik/reader/short_decimal.h"
+#include "tools/orvik/reader/zone_guess.h"
 
 namespace orvik::cli {
 namespace {
@@ -17,6 +18,9 @@ namespace {
 // the bars take 36 bytes each and the functions' results more, so files
 // beyond this are refused up front.
 constexpr int64_t kMost32BitBars = 20000000;
+
+// The instants an epoch refusal's zone guess looks at: a year of minute bars.
+constexpr size_t kMostGuessInstants = 200000;
 
 // Whether text is a number whose thousands are set off by commas (77,490 or
 // 1,234,567.25): groups of three digits after the first group of one to
@@ -81,6 +85,10 @@ bool BarReader::Pass(const LineSource& source, int64_t lineCount, bool* again) {
       },
       &why);
   if (!read) return Fail(0, 0, why);
+  if (collecting_) {
+    return Fail(epochLine_, stampFault_.column,
+                stampFault_.message + " (" + EpochZoneAdvice(&instants_) + ")");
+  }
   if (failed_ || *again) return false;
   if (!headerDone_) return Fail(0, 0, "the file is empty");
   return true;
@@ -236,7 +244,26 @@ bool BarReader::RowFault(int64_t number, int32_t column, std::string message, bo
                   "last row out)");
 }
 
+void BarReader::CollectInstant(std::string_view line) {
+  const char* why = nullptr;
+  int32_t column = 0;
+  if (instants_.size() >= kMostGuessInstants ||
+      !SplitFields(line, delimiter_, &fields_, &why, &column) ||
+      fields_.size() <= static_cast<size_t>(stampColumn_)) {
+    return;
+  }
+  Stamp stamp;
+  if (ReadStamp(fields_[static_cast<size_t>(stampColumn_)], reading_, &stamp, &why) &&
+      stamp.isEpoch) {
+    instants_.push_back(stamp.epochSeconds);
+  }
+}
+
 bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bool* again) {
+  if (collecting_) {
+    CollectInstant(line);
+    return true;
+  }
   const char* why = nullptr;
   int32_t column = 0;
   if (!SplitFields(line, delimiter_, &fields_, &why, &column)) {
@@ -295,6 +322,13 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
       ParseDate(stampField, &date, &ignored) &&
       ParseTime(fields_[static_cast<size_t>(map_.columnOf[kTime])], &time, &ignored);
   if (!canonical && !ReadRowStamp(fields_, map_, reading_, zone_, &date, &time, &stampFault_)) {
+    if (stampFault_.needsZone) {
+      // The rest of the file is read for its instants only; Pass refuses it.
+      collecting_ = true;
+      epochLine_ = number;
+      CollectInstant(line);
+      return true;
+    }
     return stampFault_.unreadable
                ? RowFault(number, stampFault_.column, stampFault_.message, unterminated)
                : Fail(number, stampFault_.column, stampFault_.message);

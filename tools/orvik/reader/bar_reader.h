@@ -69,6 +69,9 @@ class BarReader {
   bool RowFault(int64_t number, int32_t column, std::string message, bool unterminated);
   bool Row(std::string_view line, int64_t number, bool unterminated, bool* again);
   void NoteSymbol(std::string_view symbol);
+  // After an epoch time without a zone: the instants of the rows, for the
+  // zone the refusal suggests.
+  void CollectInstant(std::string_view line);
 
   const ReadOptions& options_;
   const ReadSetup& setup_;
@@ -98,6 +101,9 @@ class BarReader {
   std::vector<std::string> notes_;
   std::string orderWhy_;
   StampFault stampFault_;
+  bool collecting_ = false;  // refused an epoch time; reading its instants
+  int64_t epochLine_ = 0;
+  std::vector<int64_t> instants_;
   BarFile spare_;
 };
 

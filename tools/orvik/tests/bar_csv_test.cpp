@@ -157,7 +157,20 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
      "or --date-format %m/%d/%Y"},
     {"epoch without a zone", "timestamp,open,high,low,close,volume\n1704166500,1,1,1,1,1\n",
      "f.csv, line 2, column 1 (timestamp): \"1704166500\" is an epoch time; say which "
-     "zone's clock the engine is to see with --tz (such as --tz UTC or --tz +05:30)"},
+     "zone's clock the engine is to see with --tz (such as --tz Asia/Kolkata, a guess: the "
+     "zone of 09:15 sessions; or --tz +05:30, --tz UTC)"},
+    {"epoch times whose days begin at 09:15 in Kolkata",
+     "timestamp,open,high,low,close,volume\n1797219900,1,1,1,1,1\n1797219960,1,1,1,1,1\n"
+     "1797222000,1,1,1,1,1\nbad row\n1797306300,1,1,1,1,1\n",
+     "f.csv, line 2, column 1 (timestamp): \"1797219900\" is an epoch time; say which "
+     "zone's clock the engine is to see with --tz (--tz Asia/Kolkata puts the first bars of "
+     "the days at 09:15, a guess from the data; or --tz +05:30, --tz UTC)"},
+    {"epoch times whose days begin at 09:15 in New York, newest first",
+     "timestamp,open,high,low,close,volume\n1797516900,1,1,1,1,1\n1797430620,1,1,1,1,1\n"
+     "1797430500,1,1,1,1,1\n",
+     "f.csv, line 2, column 1 (timestamp): \"1797516900\" is an epoch time; say which "
+     "zone's clock the engine is to see with --tz (--tz -05:00 puts the first bars of the "
+     "days at 09:15, a guess from the data; or --tz UTC)"},
     {"unknown zone",
      header,
      "f.csv: --tz \"Mars/Olympus\" is neither a zone of the "
@@ -327,6 +340,16 @@ TEST(ParseBarCsv, NotesWhatItSawWithoutChangingAValue) {
        "date,time,open,high,low,close,volume\n2026-12-14,03:45,1,1,1,1,1\n",
        {"f.csv: no bar falls in the opening window 09:15:00 to 09:19:59, so the scanner "
         "functions give no signal (bars of another zone? see --tz)"}},
+      {"days that begin far from the opening window",
+       "date,time,open,high,low,close,volume\n2026-12-14,03:45,1,1,1,1,1\n"
+       "2026-12-14,09:15,1,1,1,1,1\n2026-12-14,09:59,1,1,1,1,1\n2026-12-15,03:45,1,1,1,1,1\n"
+       "2026-12-15,09:59,1,1,1,1,1\n2026-12-16,09:15,1,1,1,1,1\n",
+       {"f.csv: sessions run 03:45-09:59 on this clock, not from the opening window "
+        "09:15:00-09:19:59; is --tz right?"}},
+      {"days that begin in the pre-open or the opening window",
+       "date,time,open,high,low,close,volume\n2026-12-14,09:08,1,1,1,1,1\n"
+       "2026-12-14,09:15,1,1,1,1,1\n2026-12-15,09:19:59,1,1,1,1,1\n",
+       {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
