@@ -181,8 +181,10 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   int status = 0;
   const int parsed = ParseAndRun(app, args, out, err, [&]() {
     if (*functionsCommand) CommandFunctions(functions, out);
-    for (auto [command, read] : {std::pair{runCommand, &run.read}, {tableCommand, &table.read},
-                                 {chartCommand, &chart.read}, {explainCommand, &explain.read},
+    for (auto [command, read] : {std::pair{runCommand, &run.read},
+                                 {tableCommand, &table.read},
+                                 {chartCommand, &chart.read},
+                                 {explainCommand, &explain.read},
                                  {scanCommand, &scan.read}}) {
       if (*command) CheckReading(*read);
     }

@@ -340,13 +340,13 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
     float x = 0.0f;
     if (!(plainNumbers_ && (ParseShortDecimal(text, &x) || ParseFloat(text, &x))) &&
         !Number(text, &x)) {
-      const bool grouped = setup_.thousands == 0 && setup_.decimal == '.' &&
-                           HasThousandsCommas(text);
-      return RowFault(number, c + 1,
-                      Quote(text) + " is not a number" +
-                          (grouped ? " (commas between its thousands? say so with --thousands ,)"
-                                   : ""),
-                      unterminated);
+      const bool grouped =
+          setup_.thousands == 0 && setup_.decimal == '.' && HasThousandsCommas(text);
+      return RowFault(
+          number, c + 1,
+          Quote(text) + " is not a number" +
+              (grouped ? " (commas between its thousands? say so with --thousands ,)" : ""),
+          unterminated);
     }
     if (!std::isfinite(x)) {
       if (std::isinf(x)) {

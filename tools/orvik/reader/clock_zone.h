@@ -20,7 +20,8 @@ class ClockZone {
 
   // Reads a --tz value: Z, UTC, +HH:MM, +HHMM or +HH (or '-'), or a zone
   // name of the time-zone database such as Asia/Kolkata (the rules built
-  // into the runner, the same in every build). An empty text gives no zone. Returns false with the reason in *why.
+  // into the runner, the same in every build). An empty text gives no
+  // zone. Returns false with the reason in *why.
   static bool Make(const std::string& zoneText, ClockZone* out, std::string* why);
 
   bool active() const { return active_; }
@@ -42,8 +43,8 @@ class ClockZone {
   bool active_ = false;
   std::string name_;
   int32_t fixedOffset_ = 0;
-  const ZoneRules* zone_ = nullptr;       // null: fixedOffset_
-  mutable int64_t cachedBegin_ = 1;        // [begin, end) of cachedOffset_; empty at first
+  const ZoneRules* zone_ = nullptr;  // null: fixedOffset_
+  mutable int64_t cachedBegin_ = 1;  // [begin, end) of cachedOffset_; empty at first
   mutable int64_t cachedEnd_ = 0;
   mutable int32_t cachedOffset_ = 0;
 };

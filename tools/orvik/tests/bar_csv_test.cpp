@@ -116,157 +116,157 @@ TEST(ParseBarCsv, RefusesBadInputNamingFileLineAndColumn) {
     std::string dateFormat = "";
   };
   const Case kCases[] = {
-    {"empty file", "", "f.csv: the file is empty"},
-    {"blank lines only", "\n \r\n\t\n", "f.csv: the file is empty"},
-    {"header only", header, "f.csv: the file has a header but no bars"},
-    {"no delimiter", "date time open\n",
-     "f.csv, line 1: the header row has no comma, "
-     "semicolon or tab between column names"},
-    {"missing volume", "date,time,open,high,low,close\n",
-     "f.csv, line 1: missing column volume (the header has \"date\", \"time\", \"open\", "
-     "\"high\", \"low\", \"close\"; --columns FIELD=HEADER names others)"},
-    {"no date at all", "open,high,low,close,volume\n",
-     "f.csv, line 1: missing column date and time (or one datetime column) (the header has "
-     "\"open\", \"high\", \"low\", \"close\", \"volume\"; --columns FIELD=HEADER names others)"},
-    {"field twice", "date,time,open,high,low,close,Vol,volume\n",
-     "f.csv, line 1, column 8 (volume): the columns \"vol\" (column 7) and \"volume\" both "
-     "give the volume; name the one to read with --columns volume=HEADER"},
-    {"bad --columns field",
-     "date,time,open,high,low,close,volume\n",
-     "f.csv, line 1: --columns \"price=close\" is not FIELD=HEADER with FIELD one of date, "
-     "time, datetime, open, high, low, close, volume, symbol",
-     {"price=close"}},
-    {"number that does not parse", header + "2026-12-14,09:15,100,101,99,100.5,12x\n",
-     "f.csv, line 2, column 7 (volume): \"12x\" is not a number"},
-    {"decimal comma", header + "2026-12-14,09:15,100,101,99,\"100,5\",12\n",
-     "f.csv, line 2, column 6 (close): \"100,5\" is not a number"},
-    {"infinite price", header + "2026-12-14,09:15,100,inf,99,100.5,12\n",
-     "f.csv, line 2, column 4 (high): \"inf\" is not a finite number"},
-    {"out of float range", header + "2026-12-14,09:15,100,1e39,99,100.5,12\n",
-     "f.csv, line 2, column 4 (high): \"1e39\" is not a number"},
-    {"date that does not exist", header + "2026-02-29,09:15,100,101,99,100.5,12\n",
-     "f.csv, line 2, column 1 (date): \"2026-02-29\" is a date that does not exist"},
-    {"date of another form", header + "Dec 14 2026,09:15,100,101,99,100.5,12\n",
-     "f.csv, line 2, column 1 (date): \"Dec 14 2026\" is not a date of a form the runner "
-     "reads (YYYY-MM-DD, YYYYMMDD, YYYY/MM/DD, DD-MM-YYYY, DD.MM.YYYY, D/M/YYYY or "
-     "M/D/YYYY; --date-format FORMAT reads others)"},
-    {"slash dates that read both ways",
-     header + "01/02/2026,09:15,100,101,99,100.5,12\n02/02/2026,09:15,1,1,1,1,1\n",
-     "f.csv, line 2, column 1 (date): \"01/02/2026\" can be read as D/M/YYYY and as "
-     "M/D/YYYY, and no date of the file tells which; say which with --date-format %d/%m/%Y "
-     "or --date-format %m/%d/%Y"},
-    {"epoch without a zone", "timestamp,open,high,low,close,volume\n1704166500,1,1,1,1,1\n",
-     "f.csv, line 2, column 1 (timestamp): \"1704166500\" is an epoch time; say which "
-     "zone's clock the engine is to see with --tz (such as --tz Asia/Kolkata, a guess: the "
-     "zone of 09:15 sessions; or --tz +05:30, --tz UTC)"},
-    {"epoch times whose days begin at 09:15 in Kolkata",
-     "timestamp,open,high,low,close,volume\n1797219900,1,1,1,1,1\n1797219960,1,1,1,1,1\n"
-     "1797222000,1,1,1,1,1\nbad row\n1797306300,1,1,1,1,1\n",
-     "f.csv, line 2, column 1 (timestamp): \"1797219900\" is an epoch time; say which "
-     "zone's clock the engine is to see with --tz (--tz Asia/Kolkata puts the first bars of "
-     "the days at 09:15, a guess from the data; or --tz +05:30, --tz UTC)"},
-    {"epoch times whose days begin at 09:15 in New York, newest first",
-     "timestamp,open,high,low,close,volume\n1797516900,1,1,1,1,1\n1797430620,1,1,1,1,1\n"
-     "1797430500,1,1,1,1,1\n",
-     "f.csv, line 2, column 1 (timestamp): \"1797516900\" is an epoch time; say which "
-     "zone's clock the engine is to see with --tz (--tz -05:00 puts the first bars of the "
-     "days at 09:15, a guess from the data; or --tz UTC)"},
-    {"unknown zone",
-     header,
-     "f.csv: --tz \"Mars/Olympus\" is neither a zone of the "
-     "time-zone database (such as Asia/Kolkata) nor an offset such as +05:30",
-     {},
-     "Mars/Olympus"},
-    {"offset out of range",
-     header,
-     "f.csv: --tz \"+19:00\" is not an offset of the form "
-     "+HH:MM, +HHMM or +HH",
-     {},
-     "+19:00"},
-    {"bad date format",
-     header,
-     "f.csv: --date-format \"%d-%m-%Y %H\": the runner reads %Y, "
-     "%y, %m, %d, %b and %% in a date format",
-     {},
-     "",
-     "",
-     "%d-%m-%Y %H"},
-    {"year out of range", header + "1899-12-31,09:15,100,101,99,100.5,12\n",
-     "f.csv, line 2, column 1 (date): \"1899-12-31\" is a date outside the years 1900 to "
-     "2999"},
-    {"time that does not exist", header + "2026-12-14,24:00,100,101,99,100.5,12\n",
-     "f.csv, line 2, column 2 (time): \"24:00\" is a time that does not exist"},
-    {"time of another form", header + "2026-12-14,9h15,100,101,99,100.5,12\n",
-     "f.csv, line 2, column 2 (time): \"9h15\" is not a time of a form the runner reads "
-     "(HH:MM, HH:MM:SS, HHMMSS or HHMM, with an optional fraction, AM or PM, and UTC offset)"},
-    {"13 PM", header + "2026-12-14,13:15 PM,100,101,99,100.5,12\n",
-     "f.csv, line 2, column 2 (time): \"13:15 PM\" is a 12-hour time whose hour is not 1 "
-     "to 12"},
-    {"datetime without time", "datetime,open,high,low,close,volume\n2026-12-14,1,1,1,1,1\n",
-     "f.csv, line 2, column 1 (datetime): \"2026-12-14\" is not a date and a time "
-     "separated by a space or 'T', nor an epoch time"},
-    {"bars out of order",
-     header + "2026-12-14,09:16,100,101,99,100.5,12\n\n2026-12-14,09:17,100,101,99,100.5,12\n"
-              "2026-12-14,09:15,100,101,99,100.5,12\n",
-     "f.csv, line 5, column 2 (time): the bar at 2026-12-14 09:15:00 comes before the bar "
-     "of line 4; bars must be in time order (oldest first, as the file starts)"},
-    {"newest first, then out of order",
-     header + "2026-12-14,09:16,100,101,99,100.5,12\n2026-12-14,09:15,100,101,99,100.5,12\n"
-              "2026-12-14,09:17,100,101,99,100.5,12\n",
-     "f.csv, line 4, column 2 (time): the bar at 2026-12-14 09:17:00 comes after the bar "
-     "of line 3; bars must be in time order (newest first, as the file starts)"},
-    {"bar repeated",
-     header + "2026-12-14,09:15,100,101,99,100.5,12\n2026-12-14,09:15:00,100,101,99,100.5,1\n",
-     "f.csv, line 3, column 2 (time): the bar at 2026-12-14 09:15:00 repeats the bar of "
-     "line 2 (--lenient keeps the last copy)"},
-    {"too few fields", header + "2026-12-14,09:15,100,101,99,100.5\n",
-     "f.csv, line 2: 6 fields where the header has 7"},
-    {"a delimiter after the last field of some rows only",
-     header + "2026-12-14,09:15,100,101,99,100.5,1,\n2026-12-14,09:16,100,101,99,100.5,1\n",
-     "f.csv, line 2: 8 fields where the header has 7"},
-    {"the same, with slash dates",
-     header + "12/14/2026,09:15,100,101,99,100.5,1,\n12/14/2026,09:16,100,101,99,100.5,1\n",
-     "f.csv, line 2: 8 fields where the header has 7"},
-    {"a last field after the delimiter of the rows before",
-     header + "2026-12-14,09:15,100,101,99,100.5,1,\n2026-12-14,09:16,100,101,99,100.5,1,2\n",
-     "f.csv, line 2: 8 fields where the header has 7"},
-    {"a cut last row after rows that end in a delimiter",
-     header + "2026-12-14,09:15,100,101,99,100.5,1,\n2026-12-14,09:16,100,101,99,100.5,1",
-     "f.csv, line 3: 7 fields where the rows before it have 7 and a delimiter after the "
-     "last; the file ends in the middle of this row (--lenient leaves a cut last row out)"},
-    {"cut last row", header + "2026-12-14,09:15,100,101,99,100.5,1\n2026-12-14,09:16,100,1",
-     "f.csv, line 3: 4 fields where the header has 7; the file ends in the middle of this "
-     "row (--lenient leaves a cut last row out)"},
-    {"several symbols",
-     "symbol,date,time,open,high,low,close,volume\n"
-     "AAA,2026-12-14,09:15,1,1,1,1,1\nBBB,2026-12-14,09:15,1,1,1,1,1\n",
-     "f.csv: the file holds bars of 2 symbols (AAA, BBB); choose one with --symbol NAME"},
-    {"symbol not in the file",
-     "ticker,date,time,open,high,low,close,volume\n"
-     "AAA,2026-12-14,09:15,1,1,1,1,1\n",
-     "f.csv: no bar of the symbol \"CCC\" (the file holds AAA)",
-     {},
-     "",
-     "CCC"},
-    {"symbol in several cases, none exact",
-     "ticker,date,time,open,high,low,close,volume\n"
-     "AAA,2026-12-14,09:15,1,1,1,1,1\naaa,2026-12-14,09:16,1,1,1,1,1\n",
-     "f.csv: --symbol \"Aaa\" matches 2 symbols when case is ignored (AAA, aaa); give one "
-     "of them exactly",
-     {},
-     "",
-     "Aaa"},
-    {"thousands set off by commas", header + "2026-12-14,09:15,100,101,99,100.5,\"77,490\"\n",
-     "f.csv, line 2, column 7 (volume): \"77,490\" is not a number (commas between its "
-     "thousands? say so with --thousands ,)"},
-    {"UTF-16 that does not convert", std::string("\xFF\xFE\x00\xD8x\x00", 6),
-     "f.csv: the file is UTF-16 (it starts with a byte-order mark) but not valid UTF-16"},
-    {"quote not closed", header + "2026-12-14,\"09:15,100,101,99,100.5,1\n",
-     "f.csv, line 2, column 2 (time): a quote is not closed"},
-    {"text after a quote", header + "2026-12-14,\"09:15\"x,100,101,99,100.5,1\n",
-     "f.csv, line 2, column 2 (time): text follows a closing quote"},
-    {"unprintable bytes are escaped", header + "2026-12-14,09:15,1\x01\xff,101,99,100.5,1\n",
-     "f.csv, line 2, column 3 (open): \"1\\x01\\xff\" is not a number"},
+      {"empty file", "", "f.csv: the file is empty"},
+      {"blank lines only", "\n \r\n\t\n", "f.csv: the file is empty"},
+      {"header only", header, "f.csv: the file has a header but no bars"},
+      {"no delimiter", "date time open\n",
+       "f.csv, line 1: the header row has no comma, "
+       "semicolon or tab between column names"},
+      {"missing volume", "date,time,open,high,low,close\n",
+       "f.csv, line 1: missing column volume (the header has \"date\", \"time\", \"open\", "
+       "\"high\", \"low\", \"close\"; --columns FIELD=HEADER names others)"},
+      {"no date at all", "open,high,low,close,volume\n",
+       "f.csv, line 1: missing column date and time (or one datetime column) (the header has "
+       "\"open\", \"high\", \"low\", \"close\", \"volume\"; --columns FIELD=HEADER names others)"},
+      {"field twice", "date,time,open,high,low,close,Vol,volume\n",
+       "f.csv, line 1, column 8 (volume): the columns \"vol\" (column 7) and \"volume\" both "
+       "give the volume; name the one to read with --columns volume=HEADER"},
+      {"bad --columns field",
+       "date,time,open,high,low,close,volume\n",
+       "f.csv, line 1: --columns \"price=close\" is not FIELD=HEADER with FIELD one of date, "
+       "time, datetime, open, high, low, close, volume, symbol",
+       {"price=close"}},
+      {"number that does not parse", header + "2026-12-14,09:15,100,101,99,100.5,12x\n",
+       "f.csv, line 2, column 7 (volume): \"12x\" is not a number"},
+      {"decimal comma", header + "2026-12-14,09:15,100,101,99,\"100,5\",12\n",
+       "f.csv, line 2, column 6 (close): \"100,5\" is not a number"},
+      {"infinite price", header + "2026-12-14,09:15,100,inf,99,100.5,12\n",
+       "f.csv, line 2, column 4 (high): \"inf\" is not a finite number"},
+      {"out of float range", header + "2026-12-14,09:15,100,1e39,99,100.5,12\n",
+       "f.csv, line 2, column 4 (high): \"1e39\" is not a number"},
+      {"date that does not exist", header + "2026-02-29,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 1 (date): \"2026-02-29\" is a date that does not exist"},
+      {"date of another form", header + "Dec 14 2026,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 1 (date): \"Dec 14 2026\" is not a date of a form the runner "
+       "reads (YYYY-MM-DD, YYYYMMDD, YYYY/MM/DD, DD-MM-YYYY, DD.MM.YYYY, D/M/YYYY or "
+       "M/D/YYYY; --date-format FORMAT reads others)"},
+      {"slash dates that read both ways",
+       header + "01/02/2026,09:15,100,101,99,100.5,12\n02/02/2026,09:15,1,1,1,1,1\n",
+       "f.csv, line 2, column 1 (date): \"01/02/2026\" can be read as D/M/YYYY and as "
+       "M/D/YYYY, and no date of the file tells which; say which with --date-format %d/%m/%Y "
+       "or --date-format %m/%d/%Y"},
+      {"epoch without a zone", "timestamp,open,high,low,close,volume\n1704166500,1,1,1,1,1\n",
+       "f.csv, line 2, column 1 (timestamp): \"1704166500\" is an epoch time; say which "
+       "zone's clock the engine is to see with --tz (such as --tz Asia/Kolkata, a guess: the "
+       "zone of 09:15 sessions; or --tz +05:30, --tz UTC)"},
+      {"epoch times whose days begin at 09:15 in Kolkata",
+       "timestamp,open,high,low,close,volume\n1797219900,1,1,1,1,1\n1797219960,1,1,1,1,1\n"
+       "1797222000,1,1,1,1,1\nbad row\n1797306300,1,1,1,1,1\n",
+       "f.csv, line 2, column 1 (timestamp): \"1797219900\" is an epoch time; say which "
+       "zone's clock the engine is to see with --tz (--tz Asia/Kolkata puts the first bars of "
+       "the days at 09:15, a guess from the data; or --tz +05:30, --tz UTC)"},
+      {"epoch times whose days begin at 09:15 in New York, newest first",
+       "timestamp,open,high,low,close,volume\n1797516900,1,1,1,1,1\n1797430620,1,1,1,1,1\n"
+       "1797430500,1,1,1,1,1\n",
+       "f.csv, line 2, column 1 (timestamp): \"1797516900\" is an epoch time; say which "
+       "zone's clock the engine is to see with --tz (--tz -05:00 puts the first bars of the "
+       "days at 09:15, a guess from the data; or --tz UTC)"},
+      {"unknown zone",
+       header,
+       "f.csv: --tz \"Mars/Olympus\" is neither a zone of the "
+       "time-zone database (such as Asia/Kolkata) nor an offset such as +05:30",
+       {},
+       "Mars/Olympus"},
+      {"offset out of range",
+       header,
+       "f.csv: --tz \"+19:00\" is not an offset of the form "
+       "+HH:MM, +HHMM or +HH",
+       {},
+       "+19:00"},
+      {"bad date format",
+       header,
+       "f.csv: --date-format \"%d-%m-%Y %H\": the runner reads %Y, "
+       "%y, %m, %d, %b and %% in a date format",
+       {},
+       "",
+       "",
+       "%d-%m-%Y %H"},
+      {"year out of range", header + "1899-12-31,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 1 (date): \"1899-12-31\" is a date outside the years 1900 to "
+       "2999"},
+      {"time that does not exist", header + "2026-12-14,24:00,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 2 (time): \"24:00\" is a time that does not exist"},
+      {"time of another form", header + "2026-12-14,9h15,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 2 (time): \"9h15\" is not a time of a form the runner reads "
+       "(HH:MM, HH:MM:SS, HHMMSS or HHMM, with an optional fraction, AM or PM, and UTC offset)"},
+      {"13 PM", header + "2026-12-14,13:15 PM,100,101,99,100.5,12\n",
+       "f.csv, line 2, column 2 (time): \"13:15 PM\" is a 12-hour time whose hour is not 1 "
+       "to 12"},
+      {"datetime without time", "datetime,open,high,low,close,volume\n2026-12-14,1,1,1,1,1\n",
+       "f.csv, line 2, column 1 (datetime): \"2026-12-14\" is not a date and a time "
+       "separated by a space or 'T', nor an epoch time"},
+      {"bars out of order",
+       header + "2026-12-14,09:16,100,101,99,100.5,12\n\n2026-12-14,09:17,100,101,99,100.5,12\n"
+                "2026-12-14,09:15,100,101,99,100.5,12\n",
+       "f.csv, line 5, column 2 (time): the bar at 2026-12-14 09:15:00 comes before the bar "
+       "of line 4; bars must be in time order (oldest first, as the file starts)"},
+      {"newest first, then out of order",
+       header + "2026-12-14,09:16,100,101,99,100.5,12\n2026-12-14,09:15,100,101,99,100.5,12\n"
+                "2026-12-14,09:17,100,101,99,100.5,12\n",
+       "f.csv, line 4, column 2 (time): the bar at 2026-12-14 09:17:00 comes after the bar "
+       "of line 3; bars must be in time order (newest first, as the file starts)"},
+      {"bar repeated",
+       header + "2026-12-14,09:15,100,101,99,100.5,12\n2026-12-14,09:15:00,100,101,99,100.5,1\n",
+       "f.csv, line 3, column 2 (time): the bar at 2026-12-14 09:15:00 repeats the bar of "
+       "line 2 (--lenient keeps the last copy)"},
+      {"too few fields", header + "2026-12-14,09:15,100,101,99,100.5\n",
+       "f.csv, line 2: 6 fields where the header has 7"},
+      {"a delimiter after the last field of some rows only",
+       header + "2026-12-14,09:15,100,101,99,100.5,1,\n2026-12-14,09:16,100,101,99,100.5,1\n",
+       "f.csv, line 2: 8 fields where the header has 7"},
+      {"the same, with slash dates",
+       header + "12/14/2026,09:15,100,101,99,100.5,1,\n12/14/2026,09:16,100,101,99,100.5,1\n",
+       "f.csv, line 2: 8 fields where the header has 7"},
+      {"a last field after the delimiter of the rows before",
+       header + "2026-12-14,09:15,100,101,99,100.5,1,\n2026-12-14,09:16,100,101,99,100.5,1,2\n",
+       "f.csv, line 2: 8 fields where the header has 7"},
+      {"a cut last row after rows that end in a delimiter",
+       header + "2026-12-14,09:15,100,101,99,100.5,1,\n2026-12-14,09:16,100,101,99,100.5,1",
+       "f.csv, line 3: 7 fields where the rows before it have 7 and a delimiter after the "
+       "last; the file ends in the middle of this row (--lenient leaves a cut last row out)"},
+      {"cut last row", header + "2026-12-14,09:15,100,101,99,100.5,1\n2026-12-14,09:16,100,1",
+       "f.csv, line 3: 4 fields where the header has 7; the file ends in the middle of this "
+       "row (--lenient leaves a cut last row out)"},
+      {"several symbols",
+       "symbol,date,time,open,high,low,close,volume\n"
+       "AAA,2026-12-14,09:15,1,1,1,1,1\nBBB,2026-12-14,09:15,1,1,1,1,1\n",
+       "f.csv: the file holds bars of 2 symbols (AAA, BBB); choose one with --symbol NAME"},
+      {"symbol not in the file",
+       "ticker,date,time,open,high,low,close,volume\n"
+       "AAA,2026-12-14,09:15,1,1,1,1,1\n",
+       "f.csv: no bar of the symbol \"CCC\" (the file holds AAA)",
+       {},
+       "",
+       "CCC"},
+      {"symbol in several cases, none exact",
+       "ticker,date,time,open,high,low,close,volume\n"
+       "AAA,2026-12-14,09:15,1,1,1,1,1\naaa,2026-12-14,09:16,1,1,1,1,1\n",
+       "f.csv: --symbol \"Aaa\" matches 2 symbols when case is ignored (AAA, aaa); give one "
+       "of them exactly",
+       {},
+       "",
+       "Aaa"},
+      {"thousands set off by commas", header + "2026-12-14,09:15,100,101,99,100.5,\"77,490\"\n",
+       "f.csv, line 2, column 7 (volume): \"77,490\" is not a number (commas between its "
+       "thousands? say so with --thousands ,)"},
+      {"UTF-16 that does not convert", std::string("\xFF\xFE\x00\xD8x\x00", 6),
+       "f.csv: the file is UTF-16 (it starts with a byte-order mark) but not valid UTF-16"},
+      {"quote not closed", header + "2026-12-14,\"09:15,100,101,99,100.5,1\n",
+       "f.csv, line 2, column 2 (time): a quote is not closed"},
+      {"text after a quote", header + "2026-12-14,\"09:15\"x,100,101,99,100.5,1\n",
+       "f.csv, line 2, column 2 (time): text follows a closing quote"},
+      {"unprintable bytes are escaped", header + "2026-12-14,09:15,1\x01\xff,101,99,100.5,1\n",
+       "f.csv, line 2, column 3 (open): \"1\\x01\\xff\" is not a number"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

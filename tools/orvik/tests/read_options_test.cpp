@@ -19,22 +19,29 @@ TEST(ReadOptions, ABadValueIsOneUsageErrorBeforeAnyFileIsOpened) {
     const char* message;
   };
   const Case kCases[] = {
-      {"zone", {"--tz", "Mars/Olympus"},
+      {"zone",
+       {"--tz", "Mars/Olympus"},
        "--tz \"Mars/Olympus\" is neither a zone of the time-zone database (such as "
        "Asia/Kolkata) nor an offset such as +05:30"},
-      {"offset", {"--tz", "+19:00"},
+      {"offset",
+       {"--tz", "+19:00"},
        "--tz \"+19:00\" is not an offset of the form +HH:MM, +HHMM or +HH"},
-      {"date format", {"--date-format", "%d-%m-%Y %H"},
+      {"date format",
+       {"--date-format", "%d-%m-%Y %H"},
        "--date-format \"%d-%m-%Y %H\": the runner reads %Y, %y, %m, %d, %b and %% in a date "
        "format"},
-      {"column pair", {"--columns", "date=Datum,price=close"},
+      {"column pair",
+       {"--columns", "date=Datum,price=close"},
        "--columns \"price=close\" is not FIELD=HEADER with FIELD one of date, time, datetime, "
        "open, high, low, close, volume, symbol"},
-      {"thousands", {"--thousands", "12"},
+      {"thousands",
+       {"--thousands", "12"},
        "--thousands \"12\" must be one character that is not a digit"},
-      {"same mark", {"--thousands", ",", "--decimal", ","},
+      {"same mark",
+       {"--thousands", ",", "--decimal", ","},
        "--thousands and --decimal name the same character"},
-      {"header without a field", {"--header", "date,time,open,high,low,close"},
+      {"header without a field",
+       {"--header", "date,time,open,high,low,close"},
        "--header date,time,open,high,low,close: missing column volume (the header has "
        "\"date\", \"time\", \"open\", \"high\", \"low\", \"close\"; --columns FIELD=HEADER "
        "names others)"},

@@ -34,8 +34,8 @@ TEST(ZoneRules, NewYorkKeepsItsClockAcrossDaylightSaving) {
             "2026-10-30T13:30:00Z,1,1,1,1,1\n"
             "2026-11-02T14:30:00Z,1,1,1,1,1\n"
             "2040-07-02T14:30:00Z,1,1,1,1,1\n");
-  const auto got = Orvik({"run", folder / "ny.csv", "--tz", "America/New_York", "--function",
-                          "GetMidArray"});
+  const auto got =
+      Orvik({"run", folder / "ny.csv", "--tz", "America/New_York", "--function", "GetMidArray"});
   ASSERT_EQ(got.status, 0) << got.err;
   EXPECT_EQ(got.out,
             "date,time,GetMidArray\n"
@@ -53,10 +53,18 @@ TEST(ZoneRules, NamesAreFoundExactly) {
     bool found;
   };
   const Case kCases[] = {
-      {"Asia/Kolkata", true},   {"Asia/Calcutta", true}, {"UTC", true},
-      {"Etc/GMT+5", true},      {"EST5EDT", true},       {"asia/kolkata", false},
-      {"Asia/Kolkata/", false}, {"posixrules", false},   {"localtime", false},
-      {"Factory", false},       {"", false},             {"Asia", false},
+      {"Asia/Kolkata", true},
+      {"Asia/Calcutta", true},
+      {"UTC", true},
+      {"Etc/GMT+5", true},
+      {"EST5EDT", true},
+      {"asia/kolkata", false},
+      {"Asia/Kolkata/", false},
+      {"posixrules", false},
+      {"localtime", false},
+      {"Factory", false},
+      {"", false},
+      {"Asia", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
