@@ -12,9 +12,10 @@
 namespace orvik::cli {
 
 // The UTC offset (seconds east: whole hours from -12:00 to +14:00, or one
-// of the half and three-quarter hours zones use) on whose clock the most days' first bars fall in
-// the opening window, from instants in seconds since 1970-01-01 UTC in any order; false when no
-// offset puts any. Sorts *instants. Costs about 100 passes over them.
+// of the half and three-quarter hours zones use) on whose clock the most
+// days' first bars fall in the opening window, from instants in seconds
+// since 1970-01-01 UTC in any order; false when no offset puts any. Sorts
+// *instants. Costs about 40 passes over them.
 bool GuessOpeningOffset(std::vector<int64_t>* instants, int32_t* offsetSeconds);
 
 // The advice of the message that refuses an epoch time without --tz: the
