@@ -5,7 +5,9 @@
 #include "tools/orvik/chart/svg_chart.h"
 #include "tools/orvik/command_line_rules.h"
 #include "tools/orvik/commands.h"
+#include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/file_io.h"
+#include "tools/orvik/reader/read_options_check.h"
 
 namespace orvik::cli {
 namespace {
@@ -70,6 +72,13 @@ void AddReadOptions(CLI::App* command, ReadOptions* read, bool withSymbol) {
   }
   command->add_flag("--lenient", read->lenient,
                     "keep the last copy of a repeated bar and leave out a cut last row");
+}
+
+// A bad reading option is the command line's fault: told once, before any
+// file is opened, whatever the number of files.
+void CheckReading(const ReadOptions& read) {
+  std::string why;
+  if (!CheckReadOptions(read, &why)) throw UsageError(why);
 }
 
 }  // namespace
@@ -204,6 +213,13 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   int status = 0;
   const int parsed = ParseAndRun(app, args, out, err, [&]() {
     if (*functionsCommand) CommandFunctions(functions, out);
+    for (auto [command, read] : {std::pair{runCommand, &run.read},
+                                 {tableCommand, &table.read},
+                                 {chartCommand, &chart.read},
+                                 {explainCommand, &explain.read},
+                                 {scanCommand, &scan.read}}) {
+      if (*command) CheckReading(*read);
+    }
     if (*runCommand) {
       run.format = FormatOf(runFormat);
       CommandRun(run, out, err);

@@ -32,16 +32,26 @@ bool Parse(const LineSource& source, const std::string& fileName, const ReadOpti
     return false;
   }
   try {
-    auto reader = std::make_unique<BarReader>(options, setup, fileName, error);
-    if (storage != nullptr) reader->Lend(storage);
-    bool again = false;
-    if (reader->Pass(source, lineCount, &again)) return reader->Finish(out);
-    if (!again) return false;
-    const SlashOrder order =
-        SurveySlashOrder(source, options, setup.decimal, reader->stampColumn());
-    reader = std::make_unique<BarReader>(options, setup, fileName, error);
-    reader->SetSlashOrder(order);
-    return reader->Pass(source, lineCount, &again) && reader->Finish(out);
+    // At most three passes: each new one knows one more thing the one
+    // before it learnt.
+    bool surveyed = false, refuseTrailing = false;
+    SlashOrder order = SlashOrder::kUndecided;
+    while (true) {
+      auto reader = std::make_unique<BarReader>(options, setup, fileName, error);
+      if (storage != nullptr) reader->Lend(storage);
+      storage = nullptr;
+      if (surveyed) reader->SetSlashOrder(order);
+      if (refuseTrailing) reader->RefuseTrailingDelimiter();
+      bool again = false;
+      if (reader->Pass(source, lineCount, &again)) return reader->Finish(out);
+      if (!again) return false;
+      if (reader->needsSlashOrder()) {
+        order = SurveySlashOrder(source, options, setup.decimal, reader->stampColumn());
+        surveyed = true;
+      } else {
+        refuseTrailing = true;
+      }
+    }
   } catch (const std::bad_alloc&) {
     out->clear();
     *error = CsvError();
@@ -84,6 +94,18 @@ bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector
     std::vector<char> buffer(1 << 20);
     size_t n = 0;
     while ((n = fread(buffer.data(), 1, buffer.size(), stdin)) > 0) text.append(buffer.data(), n);
+    if (IsGzip(text)) {
+      // A gzip stream is known by its first bytes, as standard input has no name.
+      std::string plain, why;
+      if (!Gunzip(text, &plain, &why)) {
+        out->clear();
+        *error = CsvError();
+        error->file = "standard input";
+        error->message = why;
+        return false;
+      }
+      text = std::move(plain);
+    }
     return Parse(LineSource::OfText(text), "standard input", options,
                  static_cast<int64_t>(CountLines(text)), out, error);
   }

@@ -34,7 +34,8 @@ bool ParseBarCsv(std::string_view text, const std::string& fileName, const ReadO
 bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* out, CsvError* error);
 
 // Reads the file at path (named in UTF-8; "-" is standard input, read
-// whole and named "standard input"; a name ending in .gz is decompressed)
+// whole and named "standard input"; a gzip stream, known by its first
+// bytes or a name ending in .gz, is decompressed)
 // in pieces and parses it as ParseBarCsv does; memory beyond the bars is about a megabyte. A file
 // that cannot be read, or is too large for a 32-bit runner, is refused with the reason.
 bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector<BarFile>* out,

@@ -9,6 +9,7 @@
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/reader/row_stamp.h"
 #include "tools/orvik/reader/short_decimal.h"
+#include "tools/orvik/reader/zone_guess.h"
 
 namespace orvik::cli {
 namespace {
@@ -17,6 +18,46 @@ namespace {
 // the bars take 36 bytes each and the functions' results more, so files
 // beyond this are refused up front.
 constexpr int64_t kMost32BitBars = 20000000;
+
+// The instants an epoch refusal's zone guess looks at: a year of minute bars.
+constexpr size_t kMostGuessInstants = 200000;
+
+// Whether text is a number whose thousands are set off by commas (77,490 or
+// 1,234,567.25): groups of three digits after the first group of one to
+// three.
+bool HasThousandsCommas(std::string_view text) {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  const size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  if (point != std::string_view::npos &&
+      text.substr(point + 1).find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  size_t group = 0;
+  bool comma = false;
+  for (size_t k = 0; k < whole.size(); ++k) {
+    if (whole[k] == ',') {
+      if (group == 0 || group > 3 || (comma && group != 3)) return false;
+      comma = true;
+      group = 0;
+    } else if (whole[k] >= '0' && whole[k] <= '9') {
+      ++group;
+    } else {
+      return false;
+    }
+  }
+  return comma && group == 3;
+}
+
+// The same letters, whatever their case (ASCII).
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (lower(a[k]) != lower(b[k])) return false;
+  }
+  return true;
+}
 
 // The date part of a stamp field.
 std::string_view FirstWord(std::string_view f) {
@@ -44,6 +85,10 @@ bool BarReader::Pass(const LineSource& source, int64_t lineCount, bool* again) {
       },
       &why);
   if (!read) return Fail(0, 0, why);
+  if (collecting_) {
+    return Fail(epochLine_, stampFault_.column,
+                stampFault_.message + " (" + EpochZoneAdvice(&instants_) + ")");
+  }
   if (failed_ || *again) return false;
   if (!headerDone_) return Fail(0, 0, "the file is empty");
   return true;
@@ -54,6 +99,24 @@ bool BarReader::Finish(std::vector<BarFile>* out) {
     return Fail(0, 0,
                 "no bar of the symbol " + Quote(options_.symbol) + " (the file holds " +
                     SymbolList() + ")");
+  }
+  if (!options_.symbol.empty() && series_.size() > 1) {
+    // Every series is the symbol's in some case; the exact one wins, else
+    // one that differs in case only must be the one.
+    auto exact = std::find_if(series_.begin(), series_.end(), [this](const SeriesBuilder& s) {
+      return s.symbol() == options_.symbol;
+    });
+    if (exact == series_.end()) {
+      std::string list;
+      for (const SeriesBuilder& s : series_) list += (list.empty() ? "" : ", ") + s.symbol();
+      return Fail(0, 0,
+                  "--symbol " + Quote(options_.symbol) + " matches " +
+                      std::to_string(series_.size()) + " symbols when case is ignored (" + list +
+                      "); give one of them exactly");
+    }
+    std::vector<SeriesBuilder> kept;
+    kept.push_back(std::move(*exact));
+    series_ = std::move(kept);
   }
   size_t bars = 0;
   for (const SeriesBuilder& s : series_) bars += s.size();
@@ -181,11 +244,49 @@ bool BarReader::RowFault(int64_t number, int32_t column, std::string message, bo
                   "last row out)");
 }
 
+void BarReader::CollectInstant(std::string_view line) {
+  const char* why = nullptr;
+  int32_t column = 0;
+  if (instants_.size() >= kMostGuessInstants ||
+      !SplitFields(line, delimiter_, &fields_, &why, &column) ||
+      fields_.size() <= static_cast<size_t>(stampColumn_)) {
+    return;
+  }
+  Stamp stamp;
+  if (ReadStamp(fields_[static_cast<size_t>(stampColumn_)], reading_, &stamp, &why) &&
+      stamp.isEpoch) {
+    instants_.push_back(stamp.epochSeconds);
+  }
+}
+
 bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bool* again) {
+  if (collecting_) {
+    CollectInstant(line);
+    return true;
+  }
   const char* why = nullptr;
   int32_t column = 0;
   if (!SplitFields(line, delimiter_, &fields_, &why, &column)) {
     return RowFault(number, column, why, unterminated);
+  }
+  const bool endsInDelimiter = fields_.size() == names_.size() + 1 && fields_.back().empty();
+  if (trailing_ == Trailing::kUndecided) {
+    trailing_ = endsInDelimiter ? Trailing::kEveryRow : Trailing::kNone;
+  }
+  if (trailing_ == Trailing::kEveryRow) {
+    if (endsInDelimiter) {
+      fields_.pop_back();
+    } else if (unterminated && fields_.size() <= names_.size()) {
+      return RowFault(number, 0,
+                      std::to_string(fields_.size()) + " fields where the rows before it have " +
+                          std::to_string(names_.size()) + " and a delimiter after the last",
+                      true);
+    } else {
+      // Only some rows end in a delimiter: read anew, as rows that all
+      // stand as they are written.
+      *again = true;
+      return false;
+    }
   }
   if (fields_.size() != names_.size()) {
     return RowFault(number, 0,
@@ -196,7 +297,9 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
   std::string_view symbol;
   if (map_.columnOf[kSymbol] >= 0) {
     symbol = fields_[static_cast<size_t>(map_.columnOf[kSymbol])];
-    if (!options_.symbol.empty() && symbol != options_.symbol) {
+    // The symbol of --symbol in any case: Finish keeps the exact one.
+    if (!options_.symbol.empty() && symbol != options_.symbol &&
+        !SameLetters(symbol, options_.symbol)) {
       NoteSymbol(symbol);
       return true;
     }
@@ -206,6 +309,7 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
     // The first bar tells whether the dates need their order learnt first.
     surveyed_ = true;
     if (reading_.format == nullptr && IsSlashYearLast(FirstWord(stampField))) {
+      wantsSlashOrder_ = true;
       *again = true;
       return false;
     }
@@ -218,6 +322,13 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
       ParseDate(stampField, &date, &ignored) &&
       ParseTime(fields_[static_cast<size_t>(map_.columnOf[kTime])], &time, &ignored);
   if (!canonical && !ReadRowStamp(fields_, map_, reading_, zone_, &date, &time, &stampFault_)) {
+    if (stampFault_.needsZone) {
+      // The rest of the file is read for its instants only; Pass refuses it.
+      collecting_ = true;
+      epochLine_ = number;
+      CollectInstant(line);
+      return true;
+    }
     return stampFault_.unreadable
                ? RowFault(number, stampFault_.column, stampFault_.message, unterminated)
                : Fail(number, stampFault_.column, stampFault_.message);
@@ -229,7 +340,13 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
     float x = 0.0f;
     if (!(plainNumbers_ && (ParseShortDecimal(text, &x) || ParseFloat(text, &x))) &&
         !Number(text, &x)) {
-      return RowFault(number, c + 1, Quote(text) + " is not a number", unterminated);
+      const bool grouped =
+          setup_.thousands == 0 && setup_.decimal == '.' && HasThousandsCommas(text);
+      return RowFault(
+          number, c + 1,
+          Quote(text) + " is not a number" +
+              (grouped ? " (commas between its thousands? say so with --thousands ,)" : ""),
+          unterminated);
     }
     if (!std::isfinite(x)) {
       if (std::isinf(x)) {

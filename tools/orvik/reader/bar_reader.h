@@ -29,9 +29,15 @@ class BarReader {
 
   // One pass over the lines of source, which has at most lineCount lines
   // (the reservation for one series). Returns false with *error on a fault,
-  // or with *again set when the first bar's dates are D/M/YYYY or M/D/YYYY
-  // and their order must be learnt (SurveySlashOrder, then SetSlashOrder on
-  // a new reader) before reading anew.
+  // or with *again set when a new reader must read anew: when the first
+  // bar's dates are D/M/YYYY or M/D/YYYY and their order must be learnt
+  // first (needsSlashOrder(); SurveySlashOrder, then SetSlashOrder), or when
+  // the first data row ends in a delimiter after the last field and a later
+  // row does not (RefuseTrailingDelimiter(), which gives the first row's
+  // fault).
+  //
+  // A delimiter after the last field of every data row, but not of the
+  // header (a common export), is read as one more empty field and dropped.
   bool Pass(const LineSource& source, int64_t lineCount, bool* again);
 
   // The series read, in time order with their notes, into *out. Refuses a
@@ -43,6 +49,10 @@ class BarReader {
     reading_.slashOrder = order;
     surveyed_ = true;
   }
+  bool needsSlashOrder() const { return wantsSlashOrder_; }
+  // Reads every row's fields as they stand, a delimiter after the last one
+  // included.
+  void RefuseTrailingDelimiter() { trailing_ = Trailing::kRefused; }
   // Storage whose capacity the first series reuses.
   void Lend(BarFile* storage) { spare_ = std::move(*storage); }
   // The 0-based column of the dates, once the header is read.
@@ -59,6 +69,9 @@ class BarReader {
   bool RowFault(int64_t number, int32_t column, std::string message, bool unterminated);
   bool Row(std::string_view line, int64_t number, bool unterminated, bool* again);
   void NoteSymbol(std::string_view symbol);
+  // After an epoch time without a zone: the instants of the rows, for the
+  // zone the refusal suggests.
+  void CollectInstant(std::string_view line);
 
   const ReadOptions& options_;
   const ReadSetup& setup_;
@@ -66,6 +79,11 @@ class BarReader {
   CsvError* error_;
   DateReading reading_;
   bool surveyed_ = false;
+  bool wantsSlashOrder_ = false;
+  // Whether the data rows end in a delimiter after the last field: decided
+  // by the first data row, unless refused.
+  enum class Trailing { kUndecided, kEveryRow, kNone, kRefused };
+  Trailing trailing_ = Trailing::kUndecided;
   bool headerDone_ = false;
   bool failed_ = false;
   bool plainNumbers_ = true;
@@ -83,6 +101,9 @@ class BarReader {
   std::vector<std::string> notes_;
   std::string orderWhy_;
   StampFault stampFault_;
+  bool collecting_ = false;  // refused an epoch time; reading its instants
+  int64_t epochLine_ = 0;
+  std::vector<int64_t> instants_;
   BarFile spare_;
 };
 

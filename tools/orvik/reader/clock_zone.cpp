@@ -4,10 +4,7 @@
 
 #include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/reader/timestamp.h"
-
-#if ORVIK_HAVE_TZDB
-#include <date/tz.h>
-#endif
+#include "tools/orvik/reader/zone_rules.h"
 
 namespace orvik::cli {
 namespace {
@@ -26,37 +23,19 @@ bool ClockZone::Make(const std::string& zoneText, ClockZone* out, std::string* w
     *why = "--tz \"" + zoneText + "\" is not an offset of the form +HH:MM, +HHMM or +HH";
     return false;
   }
-#if ORVIK_HAVE_TZDB
-  try {
-    out->zone_ = date::locate_zone(zoneText);
-    return true;
-  } catch (const std::exception&) {
-    *why = "--tz \"" + zoneText +
-           "\" is neither a zone of the time-zone database (such as Asia/Kolkata) nor an "
-           "offset such as +05:30";
-    return false;
-  }
-#else
+  out->zone_ = FindZoneRules(zoneText);
+  if (out->zone_ != nullptr) return true;
   *why = "--tz \"" + zoneText +
-         "\": this build of orvik has no time-zone database and reads offsets only "
-         "(such as +05:30 or -04:00, or UTC); zone names need the Linux runner";
+         "\" is neither a zone of the time-zone database (such as Asia/Kolkata) nor an "
+         "offset such as +05:30";
   return false;
-#endif
 }
 
 int32_t ClockZone::OffsetAt(int64_t utcSeconds) const {
   if (zone_ == nullptr) return fixedOffset_;
-#if ORVIK_HAVE_TZDB
   if (utcSeconds >= cachedBegin_ && utcSeconds < cachedEnd_) return cachedOffset_;
-  const date::sys_info info = zone_->get_info(date::sys_seconds{std::chrono::seconds{utcSeconds}});
-  cachedBegin_ = info.begin.time_since_epoch().count();
-  cachedEnd_ = info.end.time_since_epoch().count();
-  cachedOffset_ = static_cast<int32_t>(info.offset.count());
+  cachedOffset_ = ZoneOffsetAt(*zone_, utcSeconds, &cachedBegin_, &cachedEnd_);
   return cachedOffset_;
-#else
-  (void)utcSeconds;
-  return fixedOffset_;
-#endif
 }
 
 bool ClockZone::ToClock(int64_t utcSeconds, int32_t* yyyymmdd, int32_t* hhmmss) const {

@@ -9,11 +9,9 @@
 
 #include <string>
 
-namespace date {
-class time_zone;
-}
-
 namespace orvik::cli {
+
+struct ZoneRules;
 
 class ClockZone {
  public:
@@ -21,9 +19,9 @@ class ClockZone {
   ClockZone() = default;
 
   // Reads a --tz value: Z, UTC, +HH:MM, +HHMM or +HH (or '-'), or a zone
-  // name such as Asia/Kolkata where this build has the time-zone database
-  // (the Linux build; the Windows build refuses names and says so). An
-  // empty text gives no zone. Returns false with the reason in *why.
+  // name of the time-zone database such as Asia/Kolkata (the rules built
+  // into the runner, the same in every build). An empty text gives no
+  // zone. Returns false with the reason in *why.
   static bool Make(const std::string& zoneText, ClockZone* out, std::string* why);
 
   bool active() const { return active_; }
@@ -45,8 +43,8 @@ class ClockZone {
   bool active_ = false;
   std::string name_;
   int32_t fixedOffset_ = 0;
-  const date::time_zone* zone_ = nullptr;  // null: fixedOffset_
-  mutable int64_t cachedBegin_ = 1;        // [begin, end) of cachedOffset_; empty at first
+  const ZoneRules* zone_ = nullptr;  // null: fixedOffset_
+  mutable int64_t cachedBegin_ = 1;  // [begin, end) of cachedOffset_; empty at first
   mutable int64_t cachedEnd_ = 0;
   mutable int32_t cachedOffset_ = 0;
 };

@@ -16,7 +16,9 @@ struct Alias {
 const Alias kAliases[] = {
     {"date", kDate},
     {"day", kDate},
+    {"dtyyyymmdd", kDate},
     {"time", kTime},
+    {"tmhhmmss", kTime},
     {"datetime", kDateTime},
     {"timestamp", kDateTime},
     {"date/time", kDateTime},
@@ -42,6 +44,20 @@ bool FieldOfName(std::string_view name, Field* f) {
   return false;
 }
 
+// The field and the normalized header of a --columns pair; false with the
+// reason in *why when it is not FIELD=HEADER.
+bool ReadColumnPair(const std::string& pair, Field* f, std::string* header, std::string* why) {
+  const size_t eq = pair.find('=');
+  if (eq == std::string::npos || !FieldOfName(NormalizeColumnName(pair.substr(0, eq)), f)) {
+    *why = "--columns \"" + pair +
+           "\" is not FIELD=HEADER with FIELD one of date, time, datetime, open, high, low, "
+           "close, volume, symbol";
+    return false;
+  }
+  *header = NormalizeColumnName(pair.substr(eq + 1));
+  return true;
+}
+
 }  // namespace
 
 const char* FieldName(Field f) { return kFieldNames[f]; }
@@ -57,21 +73,24 @@ std::string NormalizeColumnName(std::string_view name) {
   return s;
 }
 
+bool CheckColumnPairs(const std::vector<std::string>& columns, std::string* why) {
+  Field f = kDate;
+  std::string header;
+  for (const std::string& pair : columns) {
+    if (!ReadColumnPair(pair, &f, &header, why)) return false;
+  }
+  return true;
+}
+
 bool MapColumns(const std::vector<std::string>& names, const std::vector<std::string>& columns,
                 ColumnMap* map, int32_t* column, std::string* why) {
   *column = 0;
   for (int32_t& c : map->columnOf) c = -1;
   std::vector<bool> taken(names.size(), false);
   for (const std::string& pair : columns) {
-    const size_t eq = pair.find('=');
     Field f = kDate;
-    if (eq == std::string::npos || !FieldOfName(NormalizeColumnName(pair.substr(0, eq)), &f)) {
-      *why = "--columns \"" + pair +
-             "\" is not FIELD=HEADER with FIELD one of date, time, datetime, open, high, low, "
-             "close, volume, symbol";
-      return false;
-    }
-    const std::string header = NormalizeColumnName(pair.substr(eq + 1));
+    std::string header;
+    if (!ReadColumnPair(pair, &f, &header, why)) return false;
     size_t k = 0;
     while (k < names.size() && names[k] != header) ++k;
     if (k == names.size()) {

@@ -28,9 +28,13 @@ struct ColumnMap {
   bool oneStampColumn = false;
 };
 
+// Checks the form of --columns pairs: FIELD=HEADER with FIELD one of the
+// field names. Returns false with the first bad pair's message in *why.
+bool CheckColumnPairs(const std::vector<std::string>& columns, std::string* why);
+
 // Maps the normalized names of a header row. columns holds --columns
 // pairs (FIELD=HEADER, the header matched as above), which win over the
-// aliases: date (also day), time, datetime (also timestamp, date/time,
+// aliases: date (also day, dtyyyymmdd), time (also tmhhmmss), datetime (also timestamp, date/time,
 // date_time, dt; a date column with no time column holds both), open, high,
 // low, close, volume (also vol), symbol (also ticker). Returns false with
 // *column (1-based, 0 for none) and *why for a field found twice, a bad

@@ -9,6 +9,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <vector>
 
 #include "tools/orvik/output/file_io.h"
@@ -59,21 +60,29 @@ bool EndsWithGz(const std::string& path) {
   return tail == ".gz" || tail == ".GZ" || tail == ".Gz" || tail == ".gZ";
 }
 
-// A file read plainly, or through zlib when its name ends in .gz.
+bool StartsWithGzipMagic(std::string_view head) {
+  return head.size() >= 2 && head[0] == '\x1F' && head[1] == '\x8B';
+}
+
+// A file read plainly, or through zlib when its name ends in .gz or its
+// first bytes are gzip's.
 class PieceFile {
  public:
   bool Open(const std::string& path, std::string* why) {
-    if (!EndsWithGz(path)) {
-      file_ = OpenFileUtf8(path, "rb");
-      if (file_ == nullptr) *why = std::string("cannot open: ") + strerror(errno);
-      return file_ != nullptr;
-    }
-    FILE* probe = OpenFileUtf8(path, "rb");  // the reason when it cannot be opened
-    if (probe == nullptr) {
+    file_ = OpenFileUtf8(path, "rb");
+    if (file_ == nullptr) {
       *why = std::string("cannot open: ") + strerror(errno);
       return false;
     }
-    fclose(probe);
+    char head[2] = {0, 0};
+    const size_t got = fread(head, 1, sizeof(head), file_);
+    if (!EndsWithGz(path) && !StartsWithGzipMagic(std::string_view(head, got))) {
+      rewind(file_);
+      return true;
+    }
+    fclose(file_);
+    file_ = nullptr;
+    path_ = path;
 #if defined(_WIN32)
     const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
                                       static_cast<int>(path.size()), nullptr, 0);
@@ -100,7 +109,13 @@ class PieceFile {
     int code = Z_OK;
     const char* message = gzerror(gz_, &code);
     if (gzFailed_ || (code != Z_OK && code != Z_STREAM_END)) {
-      return std::string("cannot decompress the file: ") + (message ? message : "damaged");
+      // zlib's message starts with the path, which the caller names already.
+      std::string_view m = message != nullptr ? message : "damaged";
+      if (m.size() > path_.size() + 2 && m.substr(0, path_.size()) == path_ &&
+          m.substr(path_.size(), 2) == ": ") {
+        m.remove_prefix(path_.size() + 2);
+      }
+      return "cannot decompress the file: " + std::string(m);
     }
     return "";
   }
@@ -112,10 +127,57 @@ class PieceFile {
  private:
   FILE* file_ = nullptr;
   gzFile gz_ = nullptr;
+  std::string path_;
   bool gzFailed_ = false;
 };
 
 }  // namespace
+
+bool IsGzip(std::string_view bytes) { return StartsWithGzipMagic(bytes); }
+
+bool Gunzip(std::string_view bytes, std::string* out, std::string* why) {
+  out->clear();
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) {  // 16: a gzip header and trailer
+    *why = "cannot decompress the input: zlib failed to start";
+    return false;
+  }
+  std::vector<char> buffer(kPiece);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  int code = Z_OK;
+  // Input beyond 4 GB is given in turns, as avail_in is 32 bits wide.
+  size_t left = bytes.size();
+  auto feed = [&]() {
+    const uInt n = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
+    z.avail_in += n;
+    left -= n;
+  };
+  feed();
+  while (true) {
+    if (z.avail_in == 0 && left > 0) feed();
+    z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    z.avail_out = static_cast<uInt>(buffer.size());
+    code = inflate(&z, Z_NO_FLUSH);
+    out->append(buffer.data(), buffer.size() - z.avail_out);
+    if (code == Z_STREAM_END) {
+      // Streams written one after another read as one, as gzip reads them.
+      if (z.avail_in == 0 && left == 0) break;
+      if (inflateReset(&z) != Z_OK) break;
+      continue;
+    }
+    if (code == Z_OK) continue;
+    if (code == Z_BUF_ERROR && z.avail_in == 0 && left == 0) {
+      *why = "cannot decompress the input: unexpected end of file";
+    } else {
+      *why = std::string("cannot decompress the input: ") + (z.msg != nullptr ? z.msg : "damaged");
+    }
+    inflateEnd(&z);
+    out->clear();
+    return false;
+  }
+  inflateEnd(&z);
+  return true;
+}
 
 bool Utf16ToUtf8(std::string_view bytes, bool littleEndian, std::string* out) {
   out->clear();

@@ -80,8 +80,9 @@ class LineSource {
  public:
   // Lines of text, which must outlive the source.
   static LineSource OfText(std::string_view text);
-  // Lines of the file at path (UTF-8, also on Windows); a name ending in
-  // .gz is decompressed through zlib as it is read.
+  // Lines of the file at path (UTF-8, also on Windows); a file whose name
+  // ends in .gz, or whose first bytes are gzip's, is decompressed through
+  // zlib as it is read.
   static LineSource OfFile(const std::string& path);
 
   // Goes through the lines from the first, as many times as it is called,
@@ -112,6 +113,14 @@ class LineSource {
   std::string path_;
   bool isFile_ = false;
 };
+
+// Whether bytes start as a gzip stream does (1f 8b).
+bool IsGzip(std::string_view bytes);
+
+// The text of a gzip stream held whole (streams written one after another
+// read as one) into *out. False with the reason in *why, and *out empty,
+// when the stream is damaged or cut short.
+bool Gunzip(std::string_view bytes, std::string* out, std::string* why);
 
 // The text of UTF-16 bytes (little-endian when littleEndian, else big)
 // as UTF-8; false when a surrogate is unpaired or the size is odd.

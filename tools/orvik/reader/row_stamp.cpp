@@ -10,6 +10,7 @@ bool Refuse(int32_t column, std::string_view field, const std::string& why, bool
   fault->column = column + 1;
   fault->message = Quote(field) + " " + why;
   fault->unreadable = unreadable;
+  fault->needsZone = false;
   return false;
 }
 
@@ -29,10 +30,10 @@ bool ReadRowStamp(const std::vector<std::string_view>& fields, const ColumnMap& 
     if (!ReadStamp(field, reading, &s, &why)) return Refuse(sc, field, why, true, fault);
     if (s.isEpoch) {
       if (!zone.active()) {
-        return Refuse(sc, field,
-                      "is an epoch time; say which zone's clock the engine is to see with --tz "
-                      "(such as --tz UTC or --tz +05:30)",
-                      false, fault);
+        Refuse(sc, field, "is an epoch time; say which zone's clock the engine is to see with --tz",
+               false, fault);
+        fault->needsZone = true;
+        return false;
       }
       isInstant = true;
       instant = s.epochSeconds;

@@ -23,6 +23,9 @@ struct StampFault {
   // The field does not read, as it may not when the file is cut in the
   // middle of the row (unlike an epoch time without a zone).
   bool unreadable = false;
+  // An epoch time without a zone: the message asks for --tz and the
+  // reader adds which zone to try.
+  bool needsZone = false;
 };
 
 // Reads the stamp of a row split into fields, whose columns map gives.

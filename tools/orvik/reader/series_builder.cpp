@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/orvik/reader/date_time.h"
+#include "tools/orvik/reader/zone_guess.h"
 
 namespace orvik::cli {
 namespace {
@@ -81,6 +82,9 @@ BarFile SeriesBuilder::Finish(const std::string& fileName) {
     out.notes.push_back(where +
                         ": no bar falls in the opening window 09:15:00 to 09:19:59, so the "
                         "scanner functions give no signal (bars of another zone? see --tz)");
+  } else if (out.size() > 0) {
+    const std::string sessions = SessionClockNote(out.date, out.time);
+    if (!sessions.empty()) out.notes.push_back(where + ": " + sessions);
   }
   if (highBelowLow_ > 0) {
     out.notes.push_back(where + ": " + Bars(highBelowLow_) + Have(highBelowLow_) +

@@ -43,8 +43,9 @@ class SeriesBuilder {
 
   // The series in increasing time order, with one note (each starting with
   // fileName) per thing worth saying: newest-first order, repeated bars
-  // kept, no bar in the opening window, bars with high below low, negative
-  // prices or volumes. Leaves the builder empty.
+  // kept, no bar in the opening window (else days that do not begin at it,
+  // as SessionClockNote says), bars with high below low, negative prices or
+  // volumes. Leaves the builder empty.
   BarFile Finish(const std::string& fileName);
 
  private:

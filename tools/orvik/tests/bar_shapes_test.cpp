@@ -19,7 +19,6 @@ using test::Orvik;
 struct Shape {
   const char* file;
   std::vector<std::string> options;
-  bool needsZoneNames = false;  // an IANA zone: the Linux runner only
 };
 
 const Shape kShapes[] = {
@@ -27,12 +26,12 @@ const Shape kShapes[] = {
     {"offset_compact.csv", {}},
     {"offset_compact.csv", {"--tz", "+05:30"}},
     {"utc_z.csv", {"--tz", "+05:30"}},
-    {"utc_z.csv", {"--tz", "Asia/Kolkata"}, true},
-    {"utc_z_new_york.csv", {"--tz", "America/New_York"}, true},
+    {"utc_z.csv", {"--tz", "Asia/Kolkata"}},
+    {"utc_z_new_york.csv", {"--tz", "America/New_York"}},
     {"utc_z_new_york.csv", {"--tz", "-05"}},
     {"fraction.csv", {}},
     {"epoch_seconds.csv", {"--tz", "+0530"}},
-    {"epoch_ms.csv", {"--tz", "Asia/Kolkata"}, true},
+    {"epoch_ms.csv", {"--tz", "Asia/Kolkata"}},
     {"day_month_year_dash.csv", {}},
     {"day_month_year_dot.csv", {}},
     {"month_day_year_slash.csv", {}},
@@ -74,14 +73,6 @@ TEST(BarShapes, EachShapeGivesTheRunOutputOfTheCanonicalFile) {
     for (const std::string& o : s.options) name += " " + o;
     SCOPED_TRACE(name);
     const auto got = Orvik(args);
-#if defined(_WIN32)
-    if (s.needsZoneNames) {
-      EXPECT_EQ(got.status, 1);
-      EXPECT_NE(got.err.find("this build of orvik has no time-zone database"), std::string::npos)
-          << got.err;
-      continue;
-    }
-#endif
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out, want.out);
   }
