@@ -5,7 +5,7 @@
 #include "host_emulator/host_emulator.h"
 #include "python/src/bar_arrays.h"
 #include "python/src/engine_arguments.h"
-#include "python/src/owned_array.h"
+#include "python/src/result_storage.h"
 #include "tools/orvik/output/errors.h"
 
 namespace py = pybind11;
@@ -60,9 +60,9 @@ py::array_t<float> Library::Call(const std::string& name, const py::sequence& ar
   std::vector<FormulaValue> args;
   for (const float* a : bars.data) args.push_back(host::ArrayValue(a));
   for (float v : numbers) args.push_back(host::NumberValue(v));
-  // The result array stays the host's kept array: neither prefilled nor
+  // The result array is the host's kept array: neither prefilled nor
   // copied out; the numpy array takes it over after the call.
-  auto result = std::make_unique<std::vector<float>>();
+  std::unique_ptr<std::vector<float>> result = TakeResultStorage(bars.size + host::kGuardValues);
   host::CallRecord record;
   {
     py::gil_scoped_release release;
@@ -76,7 +76,7 @@ py::array_t<float> Library::Call(const std::string& name, const py::sequence& ar
   if (!record.ReturnedHostRecord()) {
     ThrowEngineError(rowName + " did not return the result array the host gave it");
   }
-  return OwnedArray(std::move(result), bars.size);
+  return ResultArray(std::move(result), bars.size);
 }
 
 }  // namespace orvik::python
