@@ -17,7 +17,6 @@ scan on a dask.distributed cluster, one task per file.
 import errno
 import os
 import threading
-from collections.abc import Mapping
 
 import numpy as np
 import pandas as pd
@@ -26,7 +25,7 @@ from . import _bars, _docs, _orvik, _scan
 from ._orvik import BarFileError, EngineError
 from ._scan import ScanWarning
 
-__all__ = ["call", "run", "read_bars", "scan", "functions", "arguments", "load_library",
+__all__ = ["call", "run", "bar_arrays", "read_bars", "scan", "functions", "arguments", "load_library",
            "default_library_path", "BarFileError", "EngineError", "ScanWarning"]
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
@@ -123,12 +122,19 @@ def run(bars, functions=None, *, library=None, **arguments):
     """
     lib = _load(library)
     names = _function_list(lib, functions)
-    arrays = tuple(np.ascontiguousarray(a, dtype=np.float32) if _is_numbers(a) else a
-                   for a in _bars.engine_arrays(bars))
+    arrays = bar_arrays(bars)
     values = {name: lib.call(name, arrays, arguments) for name in names}
     if isinstance(bars, pd.DataFrame):
         return pd.DataFrame(values, index=bars.index, copy=False)
     return values
+
+
+def bar_arrays(bars):
+    """The seven arrays call() takes (open, high, low, close, volume, time,
+    day) of bars as run() reads them, numbers as contiguous float32: convert
+    once, then call many times (orvik.call(name, *arrays, ...))."""
+    return tuple(np.ascontiguousarray(a, dtype=np.float32) if _is_numbers(a) else a
+                 for a in _bars.engine_arrays(bars))
 
 
 def _is_numbers(a):
