@@ -3,6 +3,7 @@
 import csv
 
 import numpy as np
+import pandas as pd
 import pytest
 
 import _orvik_native
@@ -68,7 +69,6 @@ def test_inputs_of_other_types_are_converted_to_the_same_float32_values(orvik):
     bars = random_bars(seed=3, n=800)
     arrays = [bars[k] for k in ARRAYS]
     want = orvik.call("GetScanSignalArray", *arrays)
-    import pandas as pd
     forms = {
         "float64": [a.astype(np.float64) for a in arrays],
         "lists": [a.tolist() for a in arrays],
@@ -103,3 +103,32 @@ def test_result_is_float32_of_one_value_per_bar_and_owns_its_storage(orvik):
     assert not np.shares_memory(first, second)
     first[:] = 0  # writable, and changes nothing else
     assert_same_bits(second, orvik.call("GetMidArray", *arrays))
+
+
+def clock_forms():
+    """The sample's bars with their clock written each way run() reads."""
+    return {
+        "datetime index": lambda b: b,
+        "zone-aware index": lambda b: b.tz_localize("Asia/Kolkata"),
+        "datetime column": lambda b: b.reset_index(),
+        "date and time text": lambda b: b.reset_index(drop=True).assign(
+            date=b.index.strftime("%Y-%m-%d"), time=b.index.strftime("%H:%M:%S")),
+        "YYYYMMDD and HHMMSS numbers": lambda b: b.reset_index(drop=True).assign(
+            date=b.index.year * 10000 + b.index.month * 100 + b.index.day,
+            time=b.index.hour * 10000 + b.index.minute * 100 + b.index.second),
+        "fractions of a second": lambda b: b.set_axis(b.index + pd.Timedelta("999ms")),
+        "dict of time and day": lambda b: {
+            **{c: b[c].to_numpy() for c in ("open", "high", "low", "close", "volume")},
+            "time": (b.index.hour * 10000 + b.index.minute * 100).to_numpy(),
+            "day": ((b.index.year - 1900) * 10000 + b.index.month * 100 + b.index.day).to_numpy()},
+    }
+
+
+@pytest.mark.parametrize("make", clock_forms().values(), ids=clock_forms().keys())
+def test_every_clock_form_gives_the_engine_the_runners_time_and_day(orvik, make):
+    bars = orvik.read_bars(SAMPLE)
+    want = orvik.run(bars, ["RunScannerCoreEngine", "GetScanSignalArray", "GetPreviousDayHigh"])
+    got = orvik.run(make(bars), ["RunScannerCoreEngine", "GetScanSignalArray",
+                                 "GetPreviousDayHigh"])
+    for name in want:
+        assert_same_bits(np.asarray(got[name]), want[name].to_numpy(), name)
