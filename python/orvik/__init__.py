@@ -25,8 +25,8 @@ from . import _bars, _docs, _orvik, _scan
 from ._orvik import BarFileError, EngineError
 from ._scan import ScanWarning
 
-__all__ = ["call", "run", "bar_arrays", "read_bars", "scan", "functions", "arguments", "load_library",
-           "default_library_path", "BarFileError", "EngineError", "ScanWarning"]
+__all__ = ["call", "run", "bar_arrays", "read_bars", "scan", "functions", "arguments",
+           "load_library", "default_library_path", "BarFileError", "EngineError", "ScanWarning"]
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 _libraries = {}

@@ -28,7 +28,8 @@ std::string KindName(char kind) {
 }
 
 FloatArray ToFloatArray(const char* name, const py::handle& object) {
-  if (object.is_none()) throw py::type_error(std::string(name) + " is None, not an array of numbers");
+  if (object.is_none())
+    throw py::type_error(std::string(name) + " is None, not an array of numbers");
   // Already float32, one dimension, contiguous: the object itself.
   if (py::isinstance<py::array_t<float>>(object)) {
     py::array a = py::reinterpret_borrow<py::array>(object);

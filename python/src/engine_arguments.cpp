@@ -54,8 +54,8 @@ cli::ArgumentValues ToArgumentValues(const py::dict& arguments) {
     // under IEEE rules; the cast itself is defined only inside the range.
     constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
     if (std::fabs(v) >= kRoundsToInfinity && std::isfinite(v)) {
-      values.given[k] = v > 0 ? std::numeric_limits<float>::infinity()
-                              : -std::numeric_limits<float>::infinity();
+      values.given[k] =
+          v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     } else {
       values.given[k] = static_cast<float>(v);
     }

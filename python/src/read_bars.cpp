@@ -56,8 +56,8 @@ void ThrowBarFileError(const cli::CsvError& error) {
 
 cli::ReadOptions ToReadOptions(const py::dict& options) {
   cli::ReadOptions read;
-  const std::vector<std::string> names = {"tz",     "date_format", "columns", "header",
-                                          "thousands", "decimal", "symbol",  "lenient"};
+  const std::vector<std::string> names = {"tz",        "date_format", "columns", "header",
+                                          "thousands", "decimal",     "symbol",  "lenient"};
   for (const auto& item : options) {
     const std::string name = py::str(item.first);
     const py::handle value = item.second;

@@ -17,11 +17,11 @@ py::tuple CollectFiles(const std::vector<std::string>& paths, bool recursive) {
 }
 
 py::list ScanOutcomes(const cli::PluginSession& session, const std::vector<std::string>& files,
-                      const py::dict& arguments, const py::dict& reading, int jobs,
-                      int32_t date) {
+                      const py::dict& arguments, const py::dict& reading, int jobs, int32_t date) {
   const cli::ArgumentValues values = ToArgumentValues(arguments);
   if (reading.contains("symbol")) {
-    throw py::type_error("the scan reads every symbol of a file as its own series; it takes no symbol");
+    throw py::type_error(
+        "the scan reads every symbol of a file as its own series; it takes no symbol");
   }
   const cli::ReadOptions read = ToReadOptions(reading);
   std::vector<cli::ScanOutcome> outcomes;

@@ -27,9 +27,8 @@ pybind11::tuple CollectFiles(const std::vector<std::string>& paths, bool recursi
 // list of (time HHMMSS, close, buy, stop_loss, quantity, prev_day_high,
 // prev_day_low). Throws the keyword errors before anything runs.
 pybind11::list ScanOutcomes(const cli::PluginSession& session,
-                            const std::vector<std::string>& files,
-                            const pybind11::dict& arguments, const pybind11::dict& reading,
-                            int jobs, int32_t date);
+                            const std::vector<std::string>& files, const pybind11::dict& arguments,
+                            const pybind11::dict& reading, int jobs, int32_t date);
 
 // ParseDate of the runner (YYYY-MM-DD or YYYYMMDD); pybind11::value_error
 // with its reason otherwise.

@@ -82,10 +82,10 @@ py::dict SyntheticArrays(size_t bars) {
 // PluginSession::Call of the function over the seven arrays (float32,
 // copied into the runner's bar vectors), with NAME=VALUE assignments read
 // as --arg reads them.
-py::array_t<float> SessionCall(const std::string& library, const std::string& name,
-                               const std::vector<py::array_t<float, py::array::c_style |
-                                                                       py::array::forcecast>>& arrays,
-                               const std::vector<std::string>& assignments) {
+py::array_t<float> SessionCall(
+    const std::string& library, const std::string& name,
+    const std::vector<py::array_t<float, py::array::c_style | py::array::forcecast>>& arrays,
+    const std::vector<std::string>& assignments) {
   const cli::PluginSession& session = Session(library);
   orvik::host::Bars bars;
   for (size_t k = 0; k < 7; ++k) {
