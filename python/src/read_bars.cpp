@@ -43,13 +43,42 @@ std::string Text(const char* name, const py::handle& value) {
 
 void SetBarFileErrorType(py::handle type) { gBarFileError = type.ptr(); }
 
+std::string InPythonTerms(std::string message) {
+  // Longer spellings first, so that "--date-format " is not read as "--date".
+  static const char* const kTerms[][2] = {
+      {"--columns FIELD=HEADER", "columns={FIELD: HEADER}"},
+      {"--symbol NAME", "symbol=NAME"},
+      {"--date-format ", "date_format="},
+      {"--date-format", "date_format"},
+      {"--columns ", "columns="},
+      {"--columns", "columns"},
+      {"--header", "header"},
+      {"--thousands", "thousands"},
+      {"--decimal", "decimal"},
+      {"--symbol ", "symbol="},
+      {"--symbol", "symbol"},
+      {"--lenient", "lenient=True"},
+      {"--tz ", "tz="},
+      {"--tz", "tz"},
+  };
+  for (const auto& term : kTerms) {
+    const std::string from = term[0], to = term[1];
+    for (size_t at = message.find(from); at != std::string::npos;
+         at = message.find(from, at + to.size())) {
+      message.replace(at, from.size(), to);
+    }
+  }
+  return message;
+}
+
 void ThrowBarFileError(const cli::CsvError& error) {
-  py::object e = py::reinterpret_borrow<py::object>(gBarFileError)(error.ToString());
+  py::object e =
+      py::reinterpret_borrow<py::object>(gBarFileError)(InPythonTerms(error.ToString()));
   e.attr("file") = error.file;
   e.attr("line") = error.line;
   e.attr("column") = error.column;
   e.attr("column_name") = error.columnName;
-  e.attr("reason") = error.message;
+  e.attr("reason") = InPythonTerms(error.message);
   PyErr_SetObject(gBarFileError, e.ptr());
   throw py::error_already_set();
 }

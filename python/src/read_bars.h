@@ -27,7 +27,13 @@ cli::ReadOptions ToReadOptions(const pybind11::dict& options);
 // line, column and column_name say where, and reason why.
 pybind11::dict ReadBars(const std::string& path, const pybind11::dict& options);
 
-// The exception type of a refused file; set up by the module.
+// A reader's message with its options spelt as the Python keywords
+// ("choose one with symbol=NAME", "lenient=True keeps the last copy")
+// rather than as the command line's.
+std::string InPythonTerms(std::string message);
+
+// The exception type of a refused file; set up by the module. Its message
+// and reason are InPythonTerms.
 void SetBarFileErrorType(pybind11::handle type);
 [[noreturn]] void ThrowBarFileError(const cli::CsvError& error);
 

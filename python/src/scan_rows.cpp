@@ -40,7 +40,7 @@ py::list ScanOutcomes(const cli::PluginSession& session, const std::vector<std::
     d["path"] = o.path;
     d["symbol"] = o.symbol;
     d["ok"] = o.ok;
-    d["error"] = o.error;
+    d["error"] = InPythonTerms(o.error);
     d["bars"] = o.bars;
     d["last_date"] = o.lastDate;
     d["notes"] = o.notes;

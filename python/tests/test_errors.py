@@ -114,3 +114,14 @@ def test_read_bars_names_file_line_and_column(orvik):
         orvik.read_bars(path.with_name("no_such_file.csv"))
     with pytest.raises(TypeError, match="timezone"):
         orvik.read_bars(path, **{"timezone": "UTC"})
+
+
+def test_reader_messages_name_the_keywords(orvik):
+    shapes = REPO / "tools" / "orvik" / "testdata" / "shapes"
+    cases = [("several_symbols.csv", "choose one with symbol=NAME"),
+             ("repeated_bar.csv", "(lenient=True keeps the last copy)"),
+             ("epoch_seconds.csv", "(such as tz=UTC or tz=+05:30)")]
+    for file, words in cases:
+        with pytest.raises(orvik.BarFileError) as raised:
+            orvik.read_bars(shapes / file)
+        assert words in str(raised.value) and "--" not in str(raised.value), file
