@@ -17,6 +17,7 @@ scan on a dask.distributed cluster, one task per file.
 import errno
 import os
 import threading
+import warnings
 
 import numpy as np
 import pandas as pd
@@ -26,7 +27,18 @@ from ._orvik import BarFileError, EngineError
 from ._scan import ScanWarning
 
 __all__ = ["call", "run", "bar_arrays", "read_bars", "scan", "functions", "arguments",
-           "load_library", "default_library_path", "BarFileError", "EngineError", "ScanWarning"]
+           "load_library", "default_library_path", "BarFileError", "EngineError", "ScanWarning",
+           "ArgumentWarning"]
+
+
+class ArgumentWarning(UserWarning):
+    """An argument the library takes otherwise than given (volumePeriod=-5
+    runs as 1, peakWindow=2.5 as 2) or that no function called reads."""
+
+
+def _warn_about(arguments, names):
+    for note in _orvik.argument_notes(arguments, names):
+        warnings.warn(note, ArgumentWarning, stacklevel=3)
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 _libraries = {}
@@ -89,11 +101,17 @@ def call(name, open, high, low, close, volume, time, day, *, library=None, **arg
     keeps the default. An unknown name raises TypeError with the nearest.
     library: the plug-in library's path (default: the one beside the package).
 
+    An argument the library takes otherwise than given, or that the
+    function does not read, gives an orvik.ArgumentWarning.
+
     The GIL is released while the function runs, so calls on several
     threads run at once.
     """
-    return _load(library).call(
-        name, (open, high, low, close, volume, time, day), arguments)
+    lib = _load(library)
+    values = lib.call(name, (open, high, low, close, volume, time, day), arguments)
+    if arguments:
+        _warn_about(arguments, [lib.find(name)])
+    return values
 
 
 def _function_list(lib, functions):
@@ -115,7 +133,8 @@ def run(bars, functions=None, *, library=None, **arguments):
     turned into HHMMSS and day keys as the runner's reader turns them.
     functions: None (all, in table order), a name, or a list of names;
     unknown names raise ValueError before anything runs.
-    arguments: as for call(), given to every function.
+    arguments: as for call(), given to every function (an
+    orvik.ArgumentWarning for one that none of them reads).
 
     Returns a DataFrame of one float32 column per function, on the index of
     a DataFrame given, or a dict of arrays for a dict given.
@@ -124,6 +143,8 @@ def run(bars, functions=None, *, library=None, **arguments):
     names = _function_list(lib, functions)
     arrays = bar_arrays(bars)
     values = {name: lib.call(name, arrays, arguments) for name in names}
+    if arguments:
+        _warn_about(arguments, names)
     if isinstance(bars, pd.DataFrame):
         return pd.DataFrame(values, index=bars.index, copy=False)
     return values

@@ -102,6 +102,14 @@ PYBIND11_MODULE(_orvik, m) {
   m.def("read_bars", &ReadBars, py::arg("path"), py::arg("options"));
   m.def("collect_scan_files", &CollectFiles, py::arg("paths"), py::arg("recursive"));
   m.def("check_arguments", [](const py::dict& arguments) { ToArgumentValues(arguments); });
+  m.def("argument_notes", [](const py::dict& arguments, const std::vector<std::string>& names) {
+    // The runner's notes start with the option; a keyword has none.
+    std::vector<std::string> notes = cli::ArgumentNotes(ToArgumentValues(arguments), names);
+    for (std::string& note : notes) {
+      if (note.rfind("--arg ", 0) == 0) note.erase(0, 6);
+    }
+    return notes;
+  });
   m.def("check_reading", [](const py::dict& reading) { ToReadOptions(reading); });
   m.def("parse_date", &ParseScanDate, py::arg("text"));
   m.def("optional_arguments", &OptionalArguments);

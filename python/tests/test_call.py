@@ -10,6 +10,9 @@ import _orvik_native
 from conftest import (RUNNER_LIBRARY, SAMPLE, assert_same_bits, float32_of_text, orvik_cli,
                       random_bars, write_bar_csv)
 
+# The same arguments go to functions that do not read them, on purpose.
+pytestmark = pytest.mark.filterwarnings("ignore::orvik.ArgumentWarning")
+
 ARRAYS = ("open", "high", "low", "close", "volume", "time", "day")
 
 # Arguments as Python passes them, and as `--arg` text for the runner.

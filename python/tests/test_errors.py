@@ -125,3 +125,22 @@ def test_reader_messages_name_the_keywords(orvik):
         with pytest.raises(orvik.BarFileError) as raised:
             orvik.read_bars(shapes / file)
         assert words in str(raised.value) and "--" not in str(raised.value), file
+
+
+NOTE_CASES = [
+    ("a count below 1", "GetSignalArray", {"volumePeriod": -5},
+     "volumePeriod=-5: the functions take at least 1, so 1"),
+    ("a count cut", "GetSignalArray", {"peakWindow": 2.5},
+     "peakWindow=2.5: the functions cut it to a whole number, 2"),
+    ("read by none", "GetMidArray", {"yellowFactor": 6},
+     "yellowFactor=6: no function run reads it (GetMidArray)"),
+]
+
+
+@pytest.mark.parametrize("name, keywords, words", [c[1:] for c in NOTE_CASES],
+                         ids=[c[0] for c in NOTE_CASES])
+def test_arguments_taken_otherwise_warn_as_the_runner_notes(orvik, name, keywords, words):
+    arrays = good_arrays()
+    with pytest.warns(orvik.ArgumentWarning) as caught:
+        orvik.call(name, *[arrays[k] for k in ARRAYS], **keywords)
+    assert [str(w.message) for w in caught] == [words]

@@ -2,7 +2,12 @@
 
 from concurrent.futures import ThreadPoolExecutor
 
+import pytest
+
 from conftest import assert_same_bits, random_bars
+
+# The same arguments go to functions that do not read them, on purpose.
+pytestmark = pytest.mark.filterwarnings("ignore::orvik.ArgumentWarning")
 
 ARRAYS = ("open", "high", "low", "close", "volume", "time", "day")
 
