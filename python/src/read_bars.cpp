@@ -58,6 +58,7 @@ std::string InPythonTerms(std::string message) {
       {"--symbol ", "symbol="},
       {"--symbol", "symbol"},
       {"--lenient", "lenient=True"},
+      {"--tz (", "tz ("},  // "with --tz (--tz Zone ...)": the option named, no value
       {"--tz ", "tz="},
       {"--tz", "tz"},
   };

@@ -120,7 +120,7 @@ def test_reader_messages_name_the_keywords(orvik):
     shapes = REPO / "tools" / "orvik" / "testdata" / "shapes"
     cases = [("several_symbols.csv", "choose one with symbol=NAME"),
              ("repeated_bar.csv", "(lenient=True keeps the last copy)"),
-             ("epoch_seconds.csv", "(such as tz=UTC or tz=+05:30)")]
+             ("epoch_seconds.csv", "with tz (tz=Asia/Kolkata puts the first bars")]
     for file, words in cases:
         with pytest.raises(orvik.BarFileError) as raised:
             orvik.read_bars(shapes / file)
