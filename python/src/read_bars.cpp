@@ -73,8 +73,7 @@ std::string InPythonTerms(std::string message) {
 }
 
 void ThrowBarFileError(const cli::CsvError& error) {
-  py::object e =
-      py::reinterpret_borrow<py::object>(gBarFileError)(InPythonTerms(error.ToString()));
+  py::object e = py::reinterpret_borrow<py::object>(gBarFileError)(InPythonTerms(error.ToString()));
   e.attr("file") = error.file;
   e.attr("line") = error.line;
   e.attr("column") = error.column;
