@@ -7,7 +7,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "engine/simd_path.h"
+
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // The previous-day level of every bar of the series' first day. Exact in
 // single precision (-10000000000.0).
@@ -115,6 +118,7 @@ inline float FloorFloat(float x) {
   return Select(fraction, CopySign(t, x), x);
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_BAR_MATH_H_

@@ -1,6 +1,7 @@
 #include "engine/classification.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 namespace {
 
@@ -194,4 +195,5 @@ void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& par
   Dispatch(series, parameters, arrays, begin, end, mode, peak, output);
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

@@ -7,6 +7,7 @@
 
 #include "engine/bar_math.h"
 #include "engine/engine.h"
+#include "engine/simd_path.h"
 #include "engine/working_arrays.h"
 
 #if defined(__GNUC__)
@@ -16,6 +17,7 @@
 #endif
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // The classification of one bar. Recomputed for every bar; nothing of it
 // carries to the next bar.
@@ -141,6 +143,7 @@ struct OrangeValues {
 // REQUIRES: ModeReadsOrange(mode).
 OrangeValues OrangeValuesOf(OutputMode mode) noexcept;
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_CLASSIFICATION_H_

@@ -5,10 +5,11 @@
 #include "engine/price_levels.h"
 #include "engine/rolling_mean.h"
 #include "engine/rolling_window_max.h"
-#include "engine/sse2.h"
+#include "engine/simd.h"
 #include "engine/volume_baseline.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 namespace {
 
@@ -119,9 +120,9 @@ class BlockStages {
     for (; end - i >= 16; i += 16) {
       const float* o = output + i;
       const __m128 any = _mm_or_ps(
-          _mm_or_ps(_mm_cmpeq_ps(sse2::Load(o), orange), _mm_cmpeq_ps(sse2::Load(o + 4), orange)),
-          _mm_or_ps(_mm_cmpeq_ps(sse2::Load(o + 8), orange),
-                    _mm_cmpeq_ps(sse2::Load(o + 12), orange)));
+          _mm_or_ps(_mm_cmpeq_ps(simd::Load(o), orange), _mm_cmpeq_ps(simd::Load(o + 4), orange)),
+          _mm_or_ps(_mm_cmpeq_ps(simd::Load(o + 8), orange),
+                    _mm_cmpeq_ps(simd::Load(o + 12), orange)));
       if (_mm_movemask_ps(any) == 0) continue;
       for (int32_t k = i; k < i + 16; ++k) check(k);
     }
@@ -227,4 +228,5 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters, Out
   }
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

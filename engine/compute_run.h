@@ -4,9 +4,11 @@
 #define ORVIK_ENGINE_COMPUTE_RUN_H_
 
 #include "engine/engine.h"
+#include "engine/simd_path.h"
 #include "engine/working_arrays.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // Writes output[0..barCount-1] for mode. The bars go through in blocks of
 // arrays.blockBars: for each block the working arrays receive averageVolume
@@ -32,6 +34,17 @@ namespace orvik {
 void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
                 float* output, const WorkingArrays& arrays) noexcept;
 
+}  // namespace ORVIK_SIMD_PATH
+
+// ComputeRun of each build (simd_path.h), for the entry's choice.
+namespace path_sse2 {
+void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
+                float* output, const WorkingArrays& arrays) noexcept;
+}  // namespace path_sse2
+namespace path_avx2 {
+void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
+                float* output, const WorkingArrays& arrays) noexcept;
+}  // namespace path_avx2
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_COMPUTE_RUN_H_

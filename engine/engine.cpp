@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/compute_run.h"
+#include "engine/simd_path.h"
 #include "engine/working_arrays.h"
 
 namespace orvik {
@@ -18,7 +19,11 @@ void RunEngine(const BarSeries& series, const EngineParameters& parameters, Outp
   // writes nothing and the caller's cleared output stays as it is.
   RunStorage storage;
   if (!storage.Acquire(series.barCount, parameters.peakWindow)) return;
-  ComputeRun(series, parameters, mode, output, storage.arrays());
+  if (ActiveSimdPath() == SimdPath::kAvx2) {
+    path_avx2::ComputeRun(series, parameters, mode, output, storage.arrays());
+  } else {
+    path_sse2::ComputeRun(series, parameters, mode, output, storage.arrays());
+  }
 }
 
 }  // namespace orvik

@@ -7,9 +7,12 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "engine/sse2.h"
+#include "engine/simd.h"
+#include "engine/simd_path.h"
 
-namespace orvik::rolling_max {
+namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
+namespace rolling_max {
 
 // When no value of a window is NaN, the front of the candidate queue is the
 // latest index whose value equals the window's largest: a value that is
@@ -66,10 +69,10 @@ inline float FoldRange(const float* values, int32_t begin, int32_t end, float ca
   if (end <= begin) return carry;
   __m128 m = _mm_set1_ps(values[begin]);
   int32_t i = begin;
-  for (; end - i >= 4; i += 4) m = _mm_max_ps(m, sse2::Load(values + i));
+  for (; end - i >= 4; i += 4) m = _mm_max_ps(m, simd::Load(values + i));
   float largest = _mm_cvtss_f32(m);
   for (int lane = 1; lane < 4; ++lane) {
-    m = sse2::Shuffle<_MM_SHUFFLE(0, 3, 2, 1)>(m);
+    m = simd::Shuffle<_MM_SHUFFLE(0, 3, 2, 1)>(m);
     largest = Later(largest, _mm_cvtss_f32(m));
   }
   for (; i < end; ++i) largest = Later(largest, values[i]);
@@ -97,13 +100,13 @@ inline float LoadBits(const int32_t* slot) {
 // fold. -inf is neutral.
 // Lane l: the fold of x[0..l].
 inline __m128 ScanForward(__m128 x) {
-  using sse2::Shuffle;
+  using simd::Shuffle;
   x = _mm_max_ps(Shuffle<_MM_SHUFFLE(2, 1, 0, 0)>(x), x);  // [x0 x0 x1 x2]
   return _mm_max_ps(Shuffle<_MM_SHUFFLE(1, 0, 0, 0)>(x), x);
 }
 // Lane l: the fold of x[l..3].
 inline __m128 ScanBackward(__m128 x) {
-  using sse2::Shuffle;
+  using simd::Shuffle;
   x = _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 2, 1)>(x));  // [x1 x2 x3 x3]
   return _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 3, 2)>(x));
 }
@@ -115,34 +118,34 @@ inline __m128 ScanBackward(__m128 x) {
 template <bool kJoin>
 float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __restrict join,
                 float* __restrict out, float carry) {
-  using sse2::Shuffle;
+  using simd::Shuffle;
   int32_t j = 0;
   __m128 c = _mm_set1_ps(carry);
   for (; j + 8 <= len; j += 8) {
-    const __m128 lo = ScanForward(sse2::Load(block + j));
+    const __m128 lo = ScanForward(simd::Load(block + j));
     // block[j..j+4+l], the earlier half first.
     const __m128 hi =
-        _mm_max_ps(Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(lo), ScanForward(sse2::Load(block + j + 4)));
+        _mm_max_ps(Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(lo), ScanForward(simd::Load(block + j + 4)));
     __m128 x = _mm_max_ps(c, lo);
     __m128 y = _mm_max_ps(c, hi);
     // The carry is joined with the scan's last lane directly, so that the
     // chain from one step to the next is a single maxps.
     c = _mm_max_ps(c, Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(hi));
     if constexpr (kJoin) {
-      x = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j)), x);
-      y = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j + 4)), y);
+      x = _mm_max_ps(simd::Load(reinterpret_cast<const float*>(join + j)), x);
+      y = _mm_max_ps(simd::Load(reinterpret_cast<const float*>(join + j + 4)), y);
     }
-    sse2::Store(out + j, x);
-    sse2::Store(out + j + 4, y);
+    simd::Store(out + j, x);
+    simd::Store(out + j + 4, y);
   }
   if (j + 4 <= len) {
-    const __m128 scan = ScanForward(sse2::Load(block + j));
+    const __m128 scan = ScanForward(simd::Load(block + j));
     __m128 x = _mm_max_ps(c, scan);
     c = _mm_max_ps(c, Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(scan));
     if constexpr (kJoin) {
-      x = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j)), x);
+      x = _mm_max_ps(simd::Load(reinterpret_cast<const float*>(join + j)), x);
     }
-    sse2::Store(out + j, x);
+    simd::Store(out + j, x);
     j += 4;
   }
   carry = _mm_cvtss_f32(c);
@@ -160,27 +163,27 @@ float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __res
 // suffix[k] = the fold of before[k..w-1], for k from w - 1 down to 1;
 // eight values a step, as PrefixMax.
 inline void SuffixMax(const float* __restrict before, int32_t w, int32_t* __restrict suffix) {
-  using sse2::Shuffle;
+  using simd::Shuffle;
   float s = before[w - 1];
   StoreBits(&suffix[w - 1], s);
   int32_t k = w - 2;  // the next slot, filled downward
   __m128 c = _mm_set1_ps(s);
   for (; k >= 8; k -= 8) {
     // before[k-3 .. k], and before[k-7+l .. k], the earlier half first.
-    const __m128 hi = ScanBackward(sse2::Load(before + (k - 3)));
-    const __m128 lo = _mm_max_ps(ScanBackward(sse2::Load(before + (k - 7))),
+    const __m128 hi = ScanBackward(simd::Load(before + (k - 3)));
+    const __m128 lo = _mm_max_ps(ScanBackward(simd::Load(before + (k - 7))),
                                  Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(hi));
     const __m128 x = _mm_max_ps(hi, c);
     const __m128 y = _mm_max_ps(lo, c);
     c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(lo), c);
-    sse2::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
-    sse2::Store(reinterpret_cast<float*>(suffix + (k - 7)), y);
+    simd::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
+    simd::Store(reinterpret_cast<float*>(suffix + (k - 7)), y);
   }
   if (k >= 4) {
-    const __m128 scan = ScanBackward(sse2::Load(before + (k - 3)));
+    const __m128 scan = ScanBackward(simd::Load(before + (k - 3)));
     const __m128 x = _mm_max_ps(scan, c);
     c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(scan), c);
-    sse2::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
+    simd::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
     k -= 4;
   }
   s = _mm_cvtss_f32(c);
@@ -190,6 +193,8 @@ inline void SuffixMax(const float* __restrict before, int32_t w, int32_t* __rest
   }
 }
 
-}  // namespace orvik::rolling_max
+}  // namespace rolling_max
+}  // namespace ORVIK_SIMD_PATH
+}  // namespace orvik
 
 #endif  // ORVIK_ENGINE_ROLLING_MAX_SCANS_H_

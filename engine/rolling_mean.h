@@ -8,9 +8,11 @@
 
 #include <stdint.h>
 
-#include "engine/sse2.h"
+#include "engine/simd.h"
+#include "engine/simd_path.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // Where a rolling mean stands after bar next - 1: the carried double sum and
 // the bars it holds, min(next, P). {0, 0, 0} is the state before bar 0.
@@ -128,8 +130,8 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
   using exact_mean::GroupIsExact;
   using exact_mean::kGroup;
   using exact_mean::MeanGroup;
-  using sse2::HighToDouble;
-  using sse2::LowToDouble;
+  using simd::HighToDouble;
+  using simd::LowToDouble;
   const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
   const __m128 exactLimit = _mm_set1_ps(static_cast<float>(limit));
   const __m128d periodBars = _mm_set1_pd(static_cast<double>(period));
@@ -142,18 +144,18 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
   bool exact = true;
   // Before the window fills: nothing leaves, the count grows by one.
   for (; i <= end - kGroup && i <= period - kGroup; i += kGroup) {
-    const __m128 x = sse2::Load(volume + i);
+    const __m128 x = simd::Load(volume + i);
     exact = GroupIsExact(x, exactLimit);
     if (!exact) break;
     perGroup(i);
     const __m128d count01 = _mm_set_pd(i + 2.0, i + 1.0);
     const __m128d count23 = _mm_set_pd(i + 4.0, i + 3.0);
-    sse2::Store(out + (i - first),
+    simd::Store(out + (i - first),
                 MeanGroup(LowToDouble(x), HighToDouble(x), count01, count23, &carry));
   }
   // The group in which the window fills, bar by bar.
   if (exact && i < period && i <= end - kGroup) {
-    exact = GroupIsExact(sse2::Load(volume + i), exactLimit);
+    exact = GroupIsExact(simd::Load(volume + i), exactLimit);
     if (exact) {
       perGroup(i);
       RollingMeanState state;
@@ -172,11 +174,11 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
   // leaves.
   if (exact) {
     for (; i <= end - kGroup; i += kGroup) {
-      const __m128 x = sse2::Load(volume + i);
+      const __m128 x = simd::Load(volume + i);
       if (!GroupIsExact(x, exactLimit)) break;
       perGroup(i);
-      const __m128 old = sse2::Load(volume + (i - period));
-      sse2::Store(out + (i - first), MeanGroup(_mm_sub_pd(LowToDouble(x), LowToDouble(old)),
+      const __m128 old = simd::Load(volume + (i - period));
+      simd::Store(out + (i - first), MeanGroup(_mm_sub_pd(LowToDouble(x), LowToDouble(old)),
                                                _mm_sub_pd(HighToDouble(x), HighToDouble(old)),
                                                periodBars, periodBars, &carry));
     }
@@ -197,6 +199,7 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
 void RollingMeanVolume(const float* volume, int32_t barCount, int32_t volumePeriod,
                        float* averageVolume) noexcept;
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_ROLLING_MEAN_H_

@@ -4,9 +4,10 @@
 #include <stdlib.h>
 
 #include "engine/rolling_max_scans.h"
-#include "engine/sse2.h"
+#include "engine/simd.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 using rolling_max::Later;
 
@@ -86,7 +87,7 @@ void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end, float* out,
   if (end <= begin) return;
   switch (method_) {
     case Method::kCopy:
-      sse2::CopyValues(values_ + begin, static_cast<size_t>(end - begin), out);
+      simd::CopyValues(values_ + begin, static_cast<size_t>(end - begin), out);
       return;
     case Method::kFold:
       // The folds first, as if no value were NaN; then the windows that
@@ -210,10 +211,10 @@ bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looke
   for (; j - first >= 16; j -= 16) {
     const float* p = values + (j - 16);
     const __m128 greater =
-        _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(sse2::Load(p), target),
-                            _mm_cmpgt_ps(sse2::Load(p + 4), target)),
-                  _mm_or_ps(_mm_cmpgt_ps(sse2::Load(p + 8), target),
-                            _mm_cmpgt_ps(sse2::Load(p + 12), target)));
+        _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(simd::Load(p), target),
+                            _mm_cmpgt_ps(simd::Load(p + 4), target)),
+                  _mm_or_ps(_mm_cmpgt_ps(simd::Load(p + 8), target),
+                            _mm_cmpgt_ps(simd::Load(p + 12), target)));
     if (_mm_movemask_ps(greater) != 0) {
       peak = false;
       j -= 16;
@@ -241,4 +242,5 @@ void RollingWindowMax(const float* values, int32_t count, int32_t window, float*
   free(queue);
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

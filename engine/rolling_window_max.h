@@ -5,7 +5,10 @@
 
 #include <stdint.h>
 
+#include "engine/simd_path.h"
+
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // The number of int32_t slots RollingWindowMax needs: the smaller of the
 // effective window (window, or 1 below 1) and count; 0 when count < 1.
@@ -95,6 +98,7 @@ void RollingWindowMax(const float* values, int32_t count, int32_t window, float*
 // storage cannot be obtained: writes nothing.
 void RollingWindowMax(const float* values, int32_t count, int32_t window, float* output) noexcept;
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_ROLLING_WINDOW_MAX_H_

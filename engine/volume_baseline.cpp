@@ -3,6 +3,7 @@
 #include "engine/bar_math.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 namespace {
 
@@ -59,4 +60,5 @@ void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline, const floa
   anchored.Fill(series, 0, n, averageVolume, volumeBaseline);
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

@@ -1,7 +1,7 @@
 #include "plugin/argument_binding.h"
 
 #include "engine/bar_math.h"
-#include "engine/sse2.h"
+#include "engine/simd.h"
 #include "plugin/site_services.h"
 
 namespace orvik {
@@ -58,7 +58,7 @@ FormulaValue PrepareResult() noexcept {
   if (result.kind != kValueArray || result.array == nullptr) return result;
   if (site.QueryBarCount == nullptr) return result;
   const int32_t n = site.QueryBarCount();
-  if (n > 0) sse2::StoreZeros(result.array, static_cast<size_t>(n));
+  if (n > 0) simd::StoreZeros(result.array, static_cast<size_t>(n));
   return result;
 }
 

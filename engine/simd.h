@@ -14,7 +14,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-namespace orvik::sse2 {
+#include "engine/simd_path.h"
+
+namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
+namespace simd {
 
 // The lanes of x in the order kOrder (an _MM_SHUFFLE of lane numbers).
 template <int kOrder>
@@ -83,6 +87,8 @@ inline void CopyValues(const float* from, size_t n, float* to) {
   for (; i < n; ++i) _mm_store_ss(to + i, _mm_load_ss(from + i));
 }
 
-}  // namespace orvik::sse2
+}  // namespace simd
+}  // namespace ORVIK_SIMD_PATH
+}  // namespace orvik
 
 #endif  // ORVIK_ENGINE_SSE2_H_
