@@ -5,6 +5,8 @@
 //
 //   parity_dump [--cases N] [--seed S]    the hash lines
 //   parity_dump --show CASE FUNCTION      one call's values, one bar a line
+//   --library PATH                        another build of the library than
+//                                         the one beside the program
 #include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,8 +44,8 @@ uint64_t HashRecord(const CallRecord& r) {
 
 int Usage() {
   fprintf(stderr,
-          "usage: parity_dump [--cases N] [--seed S]\n"
-          "       parity_dump [--seed S] --show CASE FUNCTION\n");
+          "usage: parity_dump [--library PATH] [--cases N] [--seed S]\n"
+          "       parity_dump [--library PATH] [--seed S] --show CASE FUNCTION\n");
   return 2;
 }
 
@@ -54,12 +56,15 @@ int main(int argc, char** argv) {
   uint64_t seed = kEdgeSeed;
   long showCase = -1;
   std::string showFunction;
+  std::string library;  // empty: the one beside the program
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cases" && i + 1 < argc) {
       cases = static_cast<uint32_t>(strtoul(argv[++i], nullptr, 10));
     } else if (a == "--seed" && i + 1 < argc) {
       seed = strtoull(argv[++i], nullptr, 0);
+    } else if (a == "--library" && i + 1 < argc) {
+      library = argv[++i];
     } else if (a == "--show" && i + 2 < argc) {
       showCase = strtol(argv[++i], nullptr, 10);
       showFunction = argv[++i];
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
 
   PluginLibrary lib;
   std::string error;
-  if (!lib.Load("", &error)) {
+  if (!lib.Load(library, &error)) {
     fprintf(stderr, "parity_dump: %s\n", error.c_str());
     return 1;
   }
