@@ -1,6 +1,8 @@
 #include "engine/simd_path.h"
 
 #include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -42,6 +44,16 @@ TEST_F(SimdPathTest, RunsTakeThePathOfTheBuildUnderTest) {
   EXPECT_EQ(ActiveSimdPath(), ProcessorHasAvx2() ? SimdPath::kAvx2 : SimdPath::kSse2);
   ForceSse2PathForTesting(true);
   EXPECT_EQ(ActiveSimdPath(), SimdPath::kSse2);
+}
+
+// Where the processor's answer is known, as under an emulator that hides
+// AVX2, ORVIK_EXPECT_AVX2 (0 or 1) says what it must be.
+TEST_F(SimdPathTest, ProcessorCheckGivesTheExpectedAnswer) {
+  const char* expected = getenv("ORVIK_EXPECT_AVX2");
+  if (expected == nullptr) GTEST_SKIP() << "ORVIK_EXPECT_AVX2 is not set";
+  EXPECT_EQ(ProcessorHasAvx2(), strcmp(expected, "1") == 0);
+  ForceSse2PathForTesting(false);
+  EXPECT_EQ(ActiveSimdPath(), strcmp(expected, "1") == 0 ? SimdPath::kAvx2 : SimdPath::kSse2);
 }
 
 // Volumes that send a run down each of its ways: exact groups of four, the
