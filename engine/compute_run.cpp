@@ -1,5 +1,7 @@
 #include "engine/compute_run.h"
 
+#include <assert.h>
+
 #include "engine/classification.h"
 #include "engine/previous_day_range.h"
 #include "engine/price_levels.h"
@@ -37,10 +39,10 @@ class BlockStages {
               const WorkingArrays& arrays)
       : series_(series),
         arrays_(arrays),
-        period_(parameters.volumePeriod < 1 ? 1 : parameters.volumePeriod),
+        period_(parameters.volumePeriod),
         exactLimit_(ExactVolumeLimit(period_ < series.barCount ? period_ : series.barCount)),
         anchored_(parameters.anchorBaseline != 0),
-        window_(parameters.peakWindow < 1 ? 1 : parameters.peakWindow),
+        window_(parameters.peakWindow),
         readsPeak_(ModeReadsOrange(mode)),
         days_(series),
         peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue) {}
@@ -168,7 +170,7 @@ class BlockStages {
   const int32_t period_;
   const double exactLimit_;
   const bool anchored_;
-  const int32_t window_;  // peakWindow, at least 1
+  const int32_t window_;  // peakWindow
   const bool readsPeak_;
   RollingMeanState mean_;
   bool exact_ = true;  // every group of four so far was exact
@@ -185,6 +187,7 @@ class BlockStages {
 
 void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
                 float* output, const WorkingArrays& arrays) noexcept {
+  assert(parameters.volumePeriod >= 1 && parameters.peakWindow >= 1);
   if (mode >= kZero) {
     // Modes 14 to 23 depend on each bar's own high and low alone: the
     // working arrays and the classification would be computed and dropped.

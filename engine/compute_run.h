@@ -27,7 +27,8 @@ inline namespace ORVIK_SIMD_PATH {
 // are used for modes 14 to 23 (the bar's own high and low) and 12 and 13
 // (the previous-day levels go straight into the output). Without
 // anchorBaseline the baseline is averageVolume itself, read in place.
-// REQUIRES: the entry checks of RunEngine passed, mode in 0..kLastMode, and
+// REQUIRES: the entry checks of RunEngine passed, mode in 0..kLastMode,
+// volumePeriod and peakWindow at least 1 (WithWindowsOfOneOrMore), and
 // arrays come from RunStorage::Acquire(series.barCount, peakWindow, any
 // block size). Allocates nothing. Cost: linear in barCount whatever the
 // windows.

@@ -17,12 +17,13 @@ void RunEngine(const BarSeries& series, const EngineParameters& parameters, Outp
   // All of the run's storage, the rolling maximum's slots included, is
   // obtained before anything is filled: when it cannot be had the run
   // writes nothing and the caller's cleared output stays as it is.
+  const EngineParameters p = WithWindowsOfOneOrMore(parameters);
   RunStorage storage;
-  if (!storage.Acquire(series.barCount, parameters.peakWindow)) return;
+  if (!storage.Acquire(series.barCount, p.peakWindow)) return;
   if (ActiveSimdPath() == SimdPath::kAvx2) {
-    path_avx2::ComputeRun(series, parameters, mode, output, storage.arrays());
+    path_avx2::ComputeRun(series, p, mode, output, storage.arrays());
   } else {
-    path_sse2::ComputeRun(series, parameters, mode, output, storage.arrays());
+    path_sse2::ComputeRun(series, p, mode, output, storage.arrays());
   }
 }
 

@@ -6,6 +6,7 @@
 #ifndef ORVIK_ENGINE_ROLLING_MEAN_H_
 #define ORVIK_ENGINE_ROLLING_MEAN_H_
 
+#include <assert.h>
 #include <stdint.h>
 
 #include "engine/simd.h"
@@ -37,10 +38,11 @@ double ExactVolumeLimit(int32_t windowBars) noexcept;
 // the order of the operations: the sums of a group are formed side by side,
 // with one dependent addition per group. The state returned is the one the
 // bar-by-bar chain reaches, so ForEachRollingMean can carry on from it.
-// P is volumePeriod, or 1 below 1. limit is ExactVolumeLimit(min(P, the
-// series' bar count)); from must have been reached by such exact steps
-// alone, from bar 0.
-// REQUIRES: volume holds end values; out holds end - from.next.
+// P is volumePeriod. limit is ExactVolumeLimit(min(P, the series' bar
+// count)); from must have been reached by such exact steps alone, from
+// bar 0.
+// REQUIRES: volumePeriod >= 1; volume holds end values; out holds
+// end - from.next.
 // Cost: linear; allocates nothing.
 RollingMeanState ExactRollingMean(const float* volume, int32_t volumePeriod, double limit,
                                   const RollingMeanState& from, int32_t end, float* out) noexcept;
@@ -57,11 +59,12 @@ RollingMeanState ExactRollingMean(const float* volume, int32_t volumePeriod, dou
 // compilers keep in a register as the destination of each addition: when
 // the sum and a volume are both NaN, x86 keeps the destination's payload,
 // so this fixes a NaN mean's bits.
-// REQUIRES: volume holds end values.
+// REQUIRES: volumePeriod >= 1; volume holds end values.
 template <typename PerBar>
 RollingMeanState ForEachRollingMean(const float* volume, int32_t end, int32_t volumePeriod,
                                     const RollingMeanState& from, PerBar perBar) {
-  const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
+  assert(volumePeriod >= 1);
+  const int32_t period = volumePeriod;
   // Kept in double and carried, never re-summed: the add and the subtract
   // at the window edges are what fix the last bit of every mean.
   double sum = from.sum;
@@ -132,7 +135,8 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
   using exact_mean::MeanGroup;
   using simd::HighToDouble;
   using simd::LowToDouble;
-  const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
+  assert(volumePeriod >= 1);
+  const int32_t period = volumePeriod;
   const __m128 exactLimit = _mm_set1_ps(static_cast<float>(limit));
   const __m128d periodBars = _mm_set1_pd(static_cast<double>(period));
   __m128d carry = _mm_set1_pd(from.sum);

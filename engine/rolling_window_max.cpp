@@ -1,5 +1,6 @@
 #include "engine/rolling_window_max.h"
 
+#include <assert.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -69,7 +70,7 @@ int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
 RollingWindowMaxSteps::RollingWindowMaxSteps(const float* values, int32_t count, int32_t window,
                                              int32_t* slots) noexcept
     : values_(values),
-      w_(window < 1 ? 1 : window),
+      w_(window),
       slots_(RollingWindowMaxQueueSlots(count, window)),
       ring_(slots),
       prefix_(-INFINITY) {
@@ -202,7 +203,8 @@ void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end, float* out) n
 }
 
 bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looked) noexcept {
-  const int32_t w = window < 1 ? 1 : window;
+  assert(window >= 1);
+  const int32_t w = window;
   const int32_t first = w - 1 >= i ? 0 : i - (w - 1);
   const float v = values[i];
   const __m128 target = _mm_set1_ps(v);
@@ -229,7 +231,7 @@ bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looke
 void RollingWindowMax(const float* values, int32_t count, int32_t window, float* output,
                       int32_t* queue) noexcept {
   if (values == nullptr || output == nullptr || queue == nullptr || count < 1) return;
-  RollingWindowMaxSteps steps(values, count, window, queue);
+  RollingWindowMaxSteps steps(values, count, window < 1 ? 1 : window, queue);
   steps.Fill(0, count, output);
 }
 

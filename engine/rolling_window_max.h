@@ -32,7 +32,7 @@ class RollingWindowMaxSteps {
   // values: count values, read while the object lives. slots: caller
   // storage of RollingWindowMaxQueueSlots(count, window) indices; its
   // contents on entry do not matter.
-  // REQUIRES: count >= 1, values and slots present.
+  // REQUIRES: count >= 1, window >= 1, values and slots present.
   RollingWindowMaxSteps(const float* values, int32_t count, int32_t window,
                         int32_t* slots) noexcept;
 
@@ -81,10 +81,11 @@ inline bool AnyNaN(const float* values, int32_t count) noexcept {
 }
 
 // Whether no value among values[max(0, i - W + 1)] to values[i - 1] (W is
-// window, or 1 below 1) is greater than values[i]: then values[i] is the
-// largest of its window. Looks back from bar i - 1 and stops at the first
-// greater value; adds the number of values it looked at to *looked.
-// REQUIRES: i >= 0, and none of those values nor values[i] is NaN.
+// window) is greater than values[i]: then values[i] is the largest of its
+// window. Looks back from bar i - 1 and stops at the first greater value;
+// adds the number of values it looked at to *looked.
+// REQUIRES: i >= 0, window >= 1, and none of those values nor values[i] is
+// NaN.
 bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looked) noexcept;
 
 // Fills output[0..count-1] with the outputs above, in one stretch.
