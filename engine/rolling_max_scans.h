@@ -7,22 +7,13 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "engine/rolling_window_max.h"
 #include "engine/simd.h"
 #include "engine/simd_path.h"
 
 namespace orvik {
 inline namespace ORVIK_SIMD_PATH {
 namespace rolling_max {
-
-// When no value of a window is NaN, the front of the candidate queue is the
-// latest index whose value equals the window's largest: a value that is
-// equal or greater drops every earlier candidate at or below it, and the
-// values queued in front of it are greater. So the written value is the
-// window's maximum with ties going to the later bar, which only decides
-// between +0 and -0. Later(earlier, later) is that choice for two values
-// (the form SSE's maxss computes in one instruction). The fold is
-// associative, so a scan may group the values in any way.
-inline float Later(float earlier, float later) { return earlier > later ? earlier : later; }
 
 // Windows of up to this many bars are folded value by value.
 constexpr int32_t kFoldedWindow = 12;

@@ -73,6 +73,25 @@ class RollingWindowMaxSteps {
   int32_t size_ = 0;
 };
 
+namespace rolling_max {
+
+// When no value of a window is NaN, the front of the candidate queue is the
+// latest index whose value equals the window's largest: a value that is
+// equal or greater drops every earlier candidate at or below it, and the
+// values queued in front of it are greater. So the written value is the
+// window's maximum with ties going to the later bar, which only decides
+// between +0 and -0. Later(earlier, later) is that choice for two values
+// (the form SSE's maxss computes in one instruction). The fold is
+// associative, so a scan may group the values in any way.
+inline float Later(float earlier, float later) { return earlier > later ? earlier : later; }
+
+// The fold of three values in bar order: the peak of a three-bar window
+// when none of them is NaN. The one statement of that fold, for the pass
+// that folds the default window itself.
+inline float FoldOfThree(float a, float b, float c) { return Later(Later(a, b), c); }
+
+}  // namespace rolling_max
+
 // Whether values[0..count-1] hold a NaN; false for count below 1.
 inline bool AnyNaN(const float* values, int32_t count) noexcept {
   int32_t nan = 0;
