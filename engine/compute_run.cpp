@@ -115,15 +115,9 @@ class BlockStages {
       }
       if (!atPeak) output[i] = values.without;
     };
-    const __m128 orange = _mm_set1_ps(values.orange);
     int32_t i = begin;
     for (; end - i >= 16; i += 16) {
-      const float* o = output + i;
-      const __m128 any = _mm_or_ps(
-          _mm_or_ps(_mm_cmpeq_ps(simd::Load(o), orange), _mm_cmpeq_ps(simd::Load(o + 4), orange)),
-          _mm_or_ps(_mm_cmpeq_ps(simd::Load(o + 8), orange),
-                    _mm_cmpeq_ps(simd::Load(o + 12), orange)));
-      if (_mm_movemask_ps(any) == 0) continue;
+      if (!simd::AnyOfSixteen<simd::Compare::kEqual>(output + i, values.orange)) continue;
       for (int32_t k = i; k < i + 16; ++k) check(k);
     }
     for (; i < end; ++i) check(i);
@@ -226,6 +220,8 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters, Out
     begin = end;
   }
 }
+
+void ClearValuesOnPath(float* values, size_t n) noexcept { simd::StoreZeros(values, n); }
 
 }  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

@@ -3,6 +3,8 @@
 #ifndef ORVIK_ENGINE_COMPUTE_RUN_H_
 #define ORVIK_ENGINE_COMPUTE_RUN_H_
 
+#include <stddef.h>
+
 #include "engine/engine.h"
 #include "engine/simd_path.h"
 #include "engine/working_arrays.h"
@@ -35,16 +37,22 @@ inline namespace ORVIK_SIMD_PATH {
 void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
                 float* output, const WorkingArrays& arrays) noexcept;
 
+// simd::StoreZeros of this build, out of line, for ClearValues.
+void ClearValuesOnPath(float* values, size_t n) noexcept;
+
 }  // namespace ORVIK_SIMD_PATH
 
-// ComputeRun of each build (simd_path.h), for the entry's choice.
+// ComputeRun and ClearValuesOnPath of each build (simd_path.h), for the
+// entries' choice.
 namespace path_sse2 {
 void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
                 float* output, const WorkingArrays& arrays) noexcept;
+void ClearValuesOnPath(float* values, size_t n) noexcept;
 }  // namespace path_sse2
 namespace path_avx2 {
 void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
                 float* output, const WorkingArrays& arrays) noexcept;
+void ClearValuesOnPath(float* values, size_t n) noexcept;
 }  // namespace path_avx2
 }  // namespace orvik
 

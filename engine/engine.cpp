@@ -27,4 +27,14 @@ void RunEngine(const BarSeries& series, const EngineParameters& parameters, Outp
   }
 }
 
+void ClearValues(float* values, int32_t count) noexcept {
+  if (values == nullptr || count < 1) return;
+  const size_t n = static_cast<size_t>(count);
+  if (ActiveSimdPath() == SimdPath::kAvx2) {
+    path_avx2::ClearValuesOnPath(values, n);
+  } else {
+    path_sse2::ClearValuesOnPath(values, n);
+  }
+}
+
 }  // namespace orvik

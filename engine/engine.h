@@ -91,6 +91,11 @@ constexpr OutputMode kLastMode = 23;
 void RunEngine(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
                float* output) noexcept;
 
+// Sets values[0] to values[count - 1] to +0.0 with the stores of the SIMD
+// path that runs take (simd_path.h), through no C library call: the host's
+// result array before a run. Null values or count below 1: writes nothing.
+void ClearValues(float* values, int32_t count) noexcept;
+
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_ENGINE_H_

@@ -5,8 +5,8 @@
 #define ORVIK_ENGINE_ROLLING_MAX_SCANS_H_
 
 #include <stdint.h>
-#include <string.h>
 
+#include "engine/bar_math.h"
 #include "engine/rolling_window_max.h"
 #include "engine/simd.h"
 #include "engine/simd_path.h"
@@ -75,13 +75,8 @@ inline float FoldRange(const float* values, int32_t begin, int32_t end, float ca
   return Later(carry, largest);
 }
 
-// The suffix maxima are kept, bit for bit, in int32_t slots.
-inline void StoreBits(int32_t* slot, float v) { memcpy(slot, &v, sizeof v); }
-inline float LoadBits(const int32_t* slot) {
-  float v;
-  memcpy(&v, slot, sizeof v);
-  return v;
-}
+// The suffix maxima are kept, bit for bit, in int32_t slots, through the
+// engine's one bit cast (FloatBits, FloatFromBits).
 
 // The two scans, four values at a time: each lane joins the lane one
 // before it, then the lane two before it, then the carry from the values
@@ -143,7 +138,7 @@ float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __res
   for (; j < len; ++j) {
     carry = Later(carry, block[j]);
     if constexpr (kJoin) {
-      out[j] = Later(LoadBits(&join[j]), carry);
+      out[j] = Later(FloatFromBits(static_cast<uint32_t>(join[j])), carry);
     } else {
       out[j] = carry;
     }
@@ -156,7 +151,7 @@ float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __res
 inline void SuffixMax(const float* __restrict before, int32_t w, int32_t* __restrict suffix) {
   using simd::Shuffle;
   float s = before[w - 1];
-  StoreBits(&suffix[w - 1], s);
+  suffix[w - 1] = static_cast<int32_t>(FloatBits(s));
   int32_t k = w - 2;  // the next slot, filled downward
   __m128 c = _mm_set1_ps(s);
   for (; k >= 8; k -= 8) {
@@ -180,7 +175,7 @@ inline void SuffixMax(const float* __restrict before, int32_t w, int32_t* __rest
   s = _mm_cvtss_f32(c);
   for (; k >= 1; --k) {
     s = Later(before[k], s);
-    StoreBits(&suffix[k], s);
+    suffix[k] = static_cast<int32_t>(FloatBits(s));
   }
 }
 

@@ -207,17 +207,10 @@ bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looke
   const int32_t w = window;
   const int32_t first = w - 1 >= i ? 0 : i - (w - 1);
   const float v = values[i];
-  const __m128 target = _mm_set1_ps(v);
   int32_t j = i;  // values[j] to values[i - 1] are at most v
   bool peak = true;
   for (; j - first >= 16; j -= 16) {
-    const float* p = values + (j - 16);
-    const __m128 greater =
-        _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(simd::Load(p), target),
-                            _mm_cmpgt_ps(simd::Load(p + 4), target)),
-                  _mm_or_ps(_mm_cmpgt_ps(simd::Load(p + 8), target),
-                            _mm_cmpgt_ps(simd::Load(p + 12), target)));
-    if (_mm_movemask_ps(greater) != 0) {
+    if (simd::AnyOfSixteen<simd::Compare::kGreater>(values + (j - 16), v)) {
       peak = false;
       j -= 16;
       break;

@@ -2,9 +2,11 @@
 // the 32-bit Windows build is compiled with -msse2 -mfpmath=sse so that its
 // single-precision arithmetic is the same as the native build's. So every
 // engine file may use these helpers and the SSE2 intrinsics without a
-// scalar fallback; a build without SSE2 stops here.
-#ifndef ORVIK_ENGINE_SSE2_H_
-#define ORVIK_ENGINE_SSE2_H_
+// scalar fallback; a build without SSE2 stops here. In the units of the
+// AVX2 build (simd_path.h) __AVX2__ is defined, and the helpers that gain
+// from 8 lanes use them there; the values are the same.
+#ifndef ORVIK_ENGINE_SIMD_H_
+#define ORVIK_ENGINE_SIMD_H_
 
 #if !defined(__SSE2__)
 #error "the engine needs SSE2 (build with -msse2 -mfpmath=sse on i686)"
@@ -13,6 +15,9 @@
 #include <emmintrin.h>
 #include <stddef.h>
 #include <stdint.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "engine/simd_path.h"
 
@@ -41,9 +46,39 @@ inline __m128d HighToDouble(__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x))
 inline __m128 Load(const float* p) { return _mm_loadu_ps(p); }
 inline void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
 
+// How a lane compares with the value AnyOfSixteen looks for. Both are
+// false where either side is NaN.
+enum class Compare { kEqual, kGreater };
+
+// Whether one of values[0..15] is equal to (kEqual) or greater than
+// (kGreater) v: sixteen compares and one test of their lanes.
+template <Compare kCompare>
+inline bool AnyOfSixteen(const float* values, float v) {
+#if defined(__AVX2__)
+  const __m256 target = _mm256_set1_ps(v);
+  const auto compare = [target](const float* p) {
+    const __m256 x = _mm256_loadu_ps(p);
+    return kCompare == Compare::kEqual ? _mm256_cmp_ps(x, target, _CMP_EQ_OQ)
+                                       : _mm256_cmp_ps(x, target, _CMP_GT_OS);
+  };
+  return _mm256_movemask_ps(_mm256_or_ps(compare(values), compare(values + 8))) != 0;
+#else
+  const __m128 target = _mm_set1_ps(v);
+  const auto compare = [target](const float* p) {
+    const __m128 x = _mm_loadu_ps(p);
+    return kCompare == Compare::kEqual ? _mm_cmpeq_ps(x, target) : _mm_cmpgt_ps(x, target);
+  };
+  const __m128 any = _mm_or_ps(_mm_or_ps(compare(values), compare(values + 4)),
+                               _mm_or_ps(compare(values + 8), compare(values + 12)));
+  return _mm_movemask_ps(any) != 0;
+#endif
+}
+
 // Sets values[0, n) to +0.0; nothing for n == 0. Up to three values one
 // at a time to the first 16-byte boundary, sixteen values a turn in four
-// stores, then four a store, then the last one to three one at a time. Compilers turn a plain
+// stores (in the AVX2 build: to a 32-byte boundary four values at a time,
+// then thirty-two a turn in four), then four a store, then the last one to
+// three one at a time. Compilers turn a plain
 // clearing loop, and these loops too, into a call to the C library's memset, which in the 32-bit
 // Windows runtime of some hosts fills several times more slowly than these stores; the empty asm
 // hides the index from them, so the loops stay loops.
@@ -59,6 +94,19 @@ inline void StoreZeros(float* values, size_t n) {
     _mm_store_ss(values + i, zero);
     __asm__("" : "+r"(i));
   }
+#if defined(__AVX2__)
+  if (n - i >= 64) {
+    for (; (reinterpret_cast<uintptr_t>(values + i) & 31) != 0; i += 4) Store(values + i, zero);
+    const __m256 zero8 = _mm256_setzero_ps();
+    for (; n - i >= 32; i += 32) {
+      _mm256_store_ps(values + i, zero8);
+      _mm256_store_ps(values + i + 8, zero8);
+      _mm256_store_ps(values + i + 16, zero8);
+      _mm256_store_ps(values + i + 24, zero8);
+      __asm__("" : "+r"(i));
+    }
+  }
+#endif
   for (; n - i >= 16; i += 16) {
     Store(values + i, zero);
     Store(values + i + 4, zero);
@@ -91,4 +139,4 @@ inline void CopyValues(const float* from, size_t n, float* to) {
 }  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
-#endif  // ORVIK_ENGINE_SSE2_H_
+#endif  // ORVIK_ENGINE_SIMD_H_

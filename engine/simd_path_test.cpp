@@ -126,5 +126,27 @@ TEST_F(SimdPathTest, BothPathsGiveTheSameBits) {
   }
 }
 
+// The clearing of a host's result array, on each path, at every alignment
+// and at lengths around each of its loops' steps: exactly count values
+// become +0.0 and the neighbours keep their bits.
+TEST_F(SimdPathTest, ClearValuesWritesExactlyTheValuesAskedFor) {
+  const float kMark = test::FloatFromBits(0x7FA5A5A5u);
+  for (const bool sse2 : {true, false}) {
+    if (!sse2 && !ProcessorHasAvx2()) continue;
+    ForceSse2PathForTesting(sse2);
+    for (int32_t offset = 0; offset < 8; ++offset) {
+      for (int32_t count : {0, 1, 3, 4, 15, 16, 31, 63, 64, 65, 95, 96, 97, 200, 1000}) {
+        SCOPED_TRACE(::testing::Message() << (sse2 ? "SSE2" : "AVX2") << ", offset " << offset
+                                          << ", count " << count);
+        std::vector<float> values(static_cast<size_t>(count) + 16, kMark);
+        ClearValues(values.data() + offset, count);
+        std::vector<float> want(values.size(), kMark);
+        for (int32_t i = 0; i < count; ++i) want[static_cast<size_t>(offset + i)] = 0.0f;
+        EXPECT_TRUE(test::SameBits(values, want));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvik

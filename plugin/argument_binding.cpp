@@ -1,7 +1,6 @@
 #include "plugin/argument_binding.h"
 
 #include "engine/bar_math.h"
-#include "engine/simd.h"
 #include "plugin/site_services.h"
 
 namespace orvik {
@@ -48,7 +47,7 @@ FormulaValue PrepareResult() noexcept {
   if (result.kind != kValueArray || result.array == nullptr) return result;
   if (site.QueryBarCount == nullptr) return result;
   const int32_t n = site.QueryBarCount();
-  if (n > 0) simd::StoreZeros(result.array, static_cast<size_t>(n));
+  ClearValues(result.array, n);
   return result;
 }
 
