@@ -16,6 +16,7 @@
 #include "engine/rolling_window_max.h"
 #include "engine/volume_baseline.h"
 #include "engine/working_arrays.h"
+#include "tests/support/whole_series.h"
 
 namespace orvik::bench {
 namespace {
@@ -49,27 +50,20 @@ EngineParameters Parameters(bool scanner) {
 // an output array.
 struct Prepared {
   Prepared(Shape shape, int32_t bars, int32_t peakWindow)
-      : series(Series(shape, bars).View()), output(static_cast<size_t>(bars)) {
+      : series(Series(shape, bars).View()),
+        holder(test::WholeSeriesArrays::Computed(series, WithWindow(peakWindow))),
+        whole(holder.View()),
+        output(static_cast<size_t>(bars)) {
     if (!storage.Acquire(bars, peakWindow)) abort();
-    for (std::vector<float>* v : {&average, &baseline, &peak, &prevHigh, &prevLow})
-      v->assign(static_cast<size_t>(bars), 0.0f);
-    queue.assign(static_cast<size_t>(RollingWindowMaxQueueSlots(bars, peakWindow)), 0);
-    whole.averageVolume = average.data();
-    whole.volumeBaseline = baseline.data();
-    whole.volumePeak = peak.data();
-    whole.prevDayHigh = prevHigh.data();
-    whole.prevDayLow = prevLow.data();
-    whole.peakQueue = queue.data();
-    whole.blockBars = bars;
-    RollingMeanVolume(series.volume, bars, 50, whole.averageVolume);
-    FillVolumeBaseline(series, false, whole.averageVolume, whole.volumeBaseline);
-    RollingWindowMax(series.volume, bars, peakWindow, whole.volumePeak, whole.peakQueue);
-    PreviousDayRange(series, whole.prevDayHigh, whole.prevDayLow);
+  }
+  static EngineParameters WithWindow(int32_t peakWindow) {
+    EngineParameters p;
+    p.peakWindow = peakWindow;
+    return p;
   }
   const WorkingArrays& arrays() const { return whole; }
   BarSeries series;
-  std::vector<float> average, baseline, peak, prevHigh, prevLow;
-  std::vector<int32_t> queue;
+  test::WholeSeriesArrays holder;
   WorkingArrays whole;
   RunStorage storage;
   std::vector<float> output;
