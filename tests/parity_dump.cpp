@@ -18,6 +18,7 @@
 #include "host_emulator/host_emulator.h"
 #include "tests/support/edge_series.h"
 #include "tests/support/float_bits.h"
+#include "tests/support/synthetic_intraday.h"
 
 namespace {
 
@@ -108,6 +109,17 @@ int main(int argc, char** argv) {
   memset(&descriptor, 0, sizeof(descriptor));
   lib.GetPluginInfo(&descriptor);
   printf("descriptor %016" PRIx64 "\n", HashBytes(&descriptor, sizeof(descriptor)));
+  // The synthetic intraday series of the benchmarks and the runner, which
+  // every build must generate alike.
+  {
+    const orvik::test::Bars synthetic = orvik::test::SyntheticIntraday(20000, 7);
+    uint64_t h = kFnvOffset;
+    for (size_t k = 0; k < orvik::test::Bars::kArrayCount; ++k) {
+      const std::vector<float>& a = synthetic.Array(k);
+      h = HashBytes(a.data(), a.size() * sizeof(float), h);
+    }
+    printf("synthetic series %016" PRIx64 "\n", h);
+  }
   for (const FunctionEntry& row : table) {
     printf("row %s %u %u %u %u\n", row.name, row.arrayArgCount, row.stringArgCount,
            row.numberArgCount, row.defaultCount);
