@@ -96,7 +96,10 @@ inline void StoreZeros(float* values, size_t n) {
   }
 #if defined(__AVX2__)
   if (n - i >= 64) {
-    for (; (reinterpret_cast<uintptr_t>(values + i) & 31) != 0; i += 4) Store(values + i, zero);
+    for (; (reinterpret_cast<uintptr_t>(values + i) & 31) != 0; i += 4) {
+      Store(values + i, zero);
+      __asm__("" : "+r"(i));
+    }
     const __m256 zero8 = _mm256_setzero_ps();
     for (; n - i >= 32; i += 32) {
       _mm256_store_ps(values + i, zero8);
