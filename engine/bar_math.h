@@ -54,9 +54,11 @@ inline bool InOpeningWindow(int32_t roundedTime) {
 // InOpeningWindow(RoundHalfAway(timeOfDay)) for every float, from two
 // comparisons and no rounding: near 91500 a float's step is 1/128, so the
 // added 0.5 is exact and the rounded time lies in 91500 to 91999 exactly
-// when the time lies in [91499.5, 91999.5). False for NaN.
+// when the time lies in [kOpeningTimeFrom, kOpeningTimeTo). False for NaN.
+constexpr float kOpeningTimeFrom = 91499.5f;
+constexpr float kOpeningTimeTo = 91999.5f;
 inline bool TimeInOpeningWindow(float timeOfDay) {
-  return (timeOfDay >= 91499.5f) & (timeOfDay < 91999.5f);
+  return (timeOfDay >= kOpeningTimeFrom) & (timeOfDay < kOpeningTimeTo);
 }
 
 // The bits of f, and the float of bits b, copied unchanged. The engine's one

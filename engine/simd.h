@@ -46,6 +46,44 @@ inline __m128d HighToDouble(__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x))
 inline __m128 Load(const float* p) { return _mm_loadu_ps(p); }
 inline void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
 
+// Values per group of the helpers below: one register's floats.
+#if defined(__AVX2__)
+constexpr int32_t kLanes = 8;
+#else
+constexpr int32_t kLanes = 4;
+#endif
+
+// Whether one of values[0..kLanes-1] lies in [from, to); NaN does not.
+inline bool AnyInRange(const float* values, float from, float to) {
+#if defined(__AVX2__)
+  const __m256 x = _mm256_loadu_ps(values);
+  const __m256 in = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_set1_ps(from), _CMP_GE_OS),
+                                  _mm256_cmp_ps(x, _mm256_set1_ps(to), _CMP_LT_OS));
+  return _mm256_movemask_ps(in) != 0;
+#else
+  const __m128 x = _mm_loadu_ps(values);
+  const __m128 in = _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(from)), _mm_cmplt_ps(x, _mm_set1_ps(to)));
+  return _mm_movemask_ps(in) != 0;
+#endif
+}
+
+// v to values[0..kLanes-1]; from[0..kLanes-1] to to[0..kLanes-1], bit for
+// bit.
+inline void StoreLanes(float* values, float v) {
+#if defined(__AVX2__)
+  _mm256_storeu_ps(values, _mm256_set1_ps(v));
+#else
+  _mm_storeu_ps(values, _mm_set1_ps(v));
+#endif
+}
+inline void CopyLanes(const float* from, float* to) {
+#if defined(__AVX2__)
+  _mm256_storeu_ps(to, _mm256_loadu_ps(from));
+#else
+  _mm_storeu_ps(to, _mm_loadu_ps(from));
+#endif
+}
+
 // How a lane compares with the value AnyOfSixteen looks for. Both are
 // false where either side is NaN.
 enum class Compare { kEqual, kGreater };
