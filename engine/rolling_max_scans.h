@@ -75,9 +75,6 @@ inline float FoldRange(const float* values, int32_t begin, int32_t end, float ca
   return Later(carry, largest);
 }
 
-// The suffix maxima are kept, bit for bit, in int32_t slots, through the
-// engine's one bit cast (FloatBits, FloatFromBits).
-
 // The two scans, four values at a time: each lane joins the lane one
 // before it, then the lane two before it, then the carry from the values
 // before; maxps is Later lane by lane. A lane without such a neighbour
@@ -147,7 +144,8 @@ float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __res
 }
 
 // suffix[k] = the fold of before[k..w-1], for k from w - 1 down to 1;
-// eight values a step, as PrefixMax.
+// eight values a step, as PrefixMax. The slots hold the floats bit for bit
+// (FloatBits; PrefixMax reads them back through FloatFromBits).
 inline void SuffixMax(const float* __restrict before, int32_t w, int32_t* __restrict suffix) {
   using simd::Shuffle;
   float s = before[w - 1];
