@@ -157,8 +157,21 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     PrintTargets();
   }
 
+  // The targets of each path: the AVX2 path's families as they are named
+  // (the SSE2 path's on a processor without AVX2), the SSE2 path's under
+  // sse2/.
   void PrintTargets() const {
-    Print("\nTargets\n");
+    for (const char* prefix : {"", "sse2/"}) {
+      if (Find(std::string(prefix) + "compute/tiers", 0).empty()) continue;
+      Print("\nTargets%s\n", *prefix != 0 ? ", the SSE2 path" : "");
+      PrintTargets(prefix);
+    }
+  }
+
+  void PrintTargets(const std::string& prefix) const {
+    const auto Find = [this, &prefix](const std::string& family, double bars) {
+      return this->Find(prefix + family, bars);
+    };
     for (int64_t n : kBarCounts) {
       const double bars = static_cast<double>(n);
       // Compute: mode 0 with defaults, and the slowest mode.

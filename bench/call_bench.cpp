@@ -30,22 +30,28 @@ FormulaValue ORVIK_CDECL LeanAllocateArrayResult() {
   return v;
 }
 
-host::PluginLibrary& Library() {
-  static host::PluginLibrary* library = [] {
+// The library beside the program, or with sse2 its test-only build whose
+// runs all take the SSE2 path.
+host::PluginLibrary& Library(bool sse2) {
+  const auto load = [](bool forced) {
     auto* l = new host::PluginLibrary;
+    std::string path = host::PluginLibrary::DefaultPath();
+    if (forced) path.replace(path.rfind("OrvikEngine"), 11, "OrvikEngineSse2");
     std::string error;
-    if (!l->Load("", &error)) {
+    if (!l->Load(path, &error)) {
       fprintf(stderr, "%s\n", error.c_str());
       abort();
     }
     l->Init();
     return l;
-  }();
-  return *library;
+  };
+  static host::PluginLibrary* library = load(false);
+  static host::PluginLibrary* sse2Library = load(true);
+  return *(sse2 ? sse2Library : library);
 }
 
-void LeanCall(benchmark::State& state, const char* function) {
-  host::PluginLibrary& library = Library();
+void LeanCall(benchmark::State& state, const char* function, bool sse2) {
+  host::PluginLibrary& library = Library(sse2);
   const test::Bars& s = Series(Shape::kIntraday, Bars(state, 0));
   HostServices services{};
   services.size = static_cast<int32_t>(sizeof(HostServices));
@@ -66,7 +72,7 @@ void LeanCall(benchmark::State& state, const char* function) {
 }
 
 void EmulatedCall(benchmark::State& state, const char* function) {
-  host::PluginLibrary& library = Library();
+  host::PluginLibrary& library = Library(false);
   const test::Bars& s = Series(Shape::kIntraday, Bars(state, 0));
   const HostServices services = host::MakeHostServices(host::ServiceSlots{});
   library.SetSiteInterface(&services);
@@ -94,11 +100,14 @@ constexpr const char* kFunctions[][2] = {
 }  // namespace
 
 void RegisterCallBenchmarks() {
-  for (const auto& f : kFunctions) {
-    const char* function = f[1];
-    OverBarCounts(
-        benchmark::RegisterBenchmark((std::string("call/") + f[0]).c_str(),
-                                     [function](benchmark::State& s) { LeanCall(s, function); }));
+  // The AVX2 path where the processor has it, and the SSE2 path under sse2/.
+  for (const bool sse2 : {false, true}) {
+    for (const auto& f : kFunctions) {
+      const char* function = f[1];
+      OverBarCounts(benchmark::RegisterBenchmark(
+          (std::string(sse2 ? "sse2/call/" : "call/") + f[0]).c_str(),
+          [function, sse2](benchmark::State& s) { LeanCall(s, function, sse2); }));
+    }
   }
   benchmark::RegisterBenchmark("call-emulator/tiers",
                                [](benchmark::State& s) { EmulatedCall(s, "RunCoreEngine"); })

@@ -11,10 +11,12 @@
 #include "engine/compute_run.h"
 #include "engine/engine.h"
 #include "engine/previous_day_range.h"
+#include "engine/simd_path.h"
 #include "engine/rolling_mean.h"
 #include "engine/rolling_window_max.h"
 #include "engine/volume_baseline.h"
 #include "engine/working_arrays.h"
+#include "tests/support/whole_series.h"
 
 namespace orvik::bench {
 namespace {
@@ -48,27 +50,20 @@ EngineParameters Parameters(bool scanner) {
 // an output array.
 struct Prepared {
   Prepared(Shape shape, int32_t bars, int32_t peakWindow)
-      : series(Series(shape, bars).View()), output(static_cast<size_t>(bars)) {
+      : series(Series(shape, bars).View()),
+        holder(test::WholeSeriesArrays::Computed(series, WithWindow(peakWindow))),
+        whole(holder.View()),
+        output(static_cast<size_t>(bars)) {
     if (!storage.Acquire(bars, peakWindow)) abort();
-    for (std::vector<float>* v : {&average, &baseline, &peak, &prevHigh, &prevLow})
-      v->assign(static_cast<size_t>(bars), 0.0f);
-    queue.assign(static_cast<size_t>(RollingWindowMaxQueueSlots(bars, peakWindow)), 0);
-    whole.averageVolume = average.data();
-    whole.volumeBaseline = baseline.data();
-    whole.volumePeak = peak.data();
-    whole.prevDayHigh = prevHigh.data();
-    whole.prevDayLow = prevLow.data();
-    whole.peakQueue = queue.data();
-    whole.blockBars = bars;
-    RollingMeanVolume(series.volume, bars, 50, whole.averageVolume);
-    FillVolumeBaseline(series, false, whole.averageVolume, whole.volumeBaseline);
-    RollingWindowMax(series.volume, bars, peakWindow, whole.volumePeak, whole.peakQueue);
-    PreviousDayRange(series, whole.prevDayHigh, whole.prevDayLow);
+  }
+  static EngineParameters WithWindow(int32_t peakWindow) {
+    EngineParameters p;
+    p.peakWindow = peakWindow;
+    return p;
   }
   const WorkingArrays& arrays() const { return whole; }
   BarSeries series;
-  std::vector<float> average, baseline, peak, prevHigh, prevLow;
-  std::vector<int32_t> queue;
+  test::WholeSeriesArrays holder;
   WorkingArrays whole;
   RunStorage storage;
   std::vector<float> output;
@@ -124,45 +119,46 @@ void Pass(benchmark::State& state, Group group) {
   Finish(state, p.series.barCount);
 }
 
-// The computation of one call over storage handed in.
+// The computation of one call over storage handed in, on one path.
 // The bar count is the benchmark's last argument, at barsIndex.
-void Compute(benchmark::State& state, int barsIndex, Shape shape, EngineParameters parameters,
-             OutputMode mode) {
+void Compute(benchmark::State& state, SimdPath path, int barsIndex, Shape shape,
+             EngineParameters parameters, OutputMode mode) {
   const int32_t bars = Bars(state, barsIndex);
   Prepared p(shape, bars, parameters.peakWindow);
+  const auto computeRun = path == SimdPath::kAvx2 ? path_avx2::ComputeRun : path_sse2::ComputeRun;
   for (auto _ : state) {
-    ComputeRun(p.series, parameters, mode, p.output.data(), p.storage.arrays());
+    computeRun(p.series, parameters, mode, p.output.data(), p.storage.arrays());
     benchmark::ClobberMemory();
   }
   Finish(state, bars);
 }
 
-void ComputeGroup(benchmark::State& state, Group group) {
-  Compute(state, 0, Shape::kIntraday, Parameters(group.scanner), group.mode);
+void ComputeGroup(benchmark::State& state, SimdPath path, Group group) {
+  Compute(state, path, 0, Shape::kIntraday, Parameters(group.scanner), group.mode);
 }
 
-void ComputeMode(benchmark::State& state) {
+void ComputeMode(benchmark::State& state, SimdPath path) {
   const OutputMode mode = static_cast<OutputMode>(state.range(0));
   // The scanner variant's modes run with its flags, the others as charts.
   const bool scanner = mode == kScanSignal || mode == kScanBuy || mode == kScanSell;
-  Compute(state, 1, Shape::kIntraday, Parameters(scanner), mode);
+  Compute(state, path, 1, Shape::kIntraday, Parameters(scanner), mode);
 }
 
-void ComputePeriod(benchmark::State& state) {
+void ComputePeriod(benchmark::State& state, SimdPath path) {
   EngineParameters p;
   p.volumePeriod = Bars(state, 0);
-  Compute(state, 1, Shape::kIntraday, p, kTierCode);
+  Compute(state, path, 1, Shape::kIntraday, p, kTierCode);
 }
 
-void ComputeWindow(benchmark::State& state, Shape shape) {
+void ComputeWindow(benchmark::State& state, SimdPath path, Shape shape) {
   EngineParameters p;
   p.peakWindow = Bars(state, 0);
-  Compute(state, 1, shape, p, kTierCode);
+  Compute(state, path, 1, shape, p, kTierCode);
 }
 
 // Mode 0 with defaults over storage of blocks of another size, to choose
 // the block size by.
-void ComputeBlock(benchmark::State& state) {
+void ComputeBlock(benchmark::State& state) {  // on the SSE2 path
   const int32_t bars = Bars(state, 1);
   const BarSeries series = Series(Shape::kIntraday, bars).View();
   RunStorage storage;
@@ -170,7 +166,7 @@ void ComputeBlock(benchmark::State& state) {
   std::vector<float> output(static_cast<size_t>(bars));
   const EngineParameters parameters;
   for (auto _ : state) {
-    ComputeRun(series, parameters, kTierCode, output.data(), storage.arrays());
+    path_sse2::ComputeRun(series, parameters, kTierCode, output.data(), storage.arrays());
     benchmark::ClobberMemory();
   }
   Finish(state, bars);
@@ -194,15 +190,17 @@ void Storage(benchmark::State& state, bool touch) {
   Finish(state, bars);
 }
 
-// The whole run: entry checks, storage, computation, release.
-void Run(benchmark::State& state, Group group) {
+// The whole run: entry checks, storage, computation, release, on one path.
+void Run(benchmark::State& state, SimdPath path, Group group) {
   const BarSeries series = Series(Shape::kIntraday, Bars(state, 0)).View();
   std::vector<float> output(static_cast<size_t>(series.barCount));
   const EngineParameters parameters = Parameters(group.scanner);
+  ForceSse2PathForTesting(path == SimdPath::kSse2);
   for (auto _ : state) {
     RunEngine(series, parameters, group.mode, output.data());
     benchmark::ClobberMemory();
   }
+  ForceSse2PathForTesting(false);
   Finish(state, series.barCount);
 }
 
@@ -213,6 +211,63 @@ void AtEveryCount(const char* name, Fn fn) {
 }
 
 std::string Named(const char* a, const char* b) { return std::string(a) + "/" + b; }
+
+// The computation and the whole run on one SIMD path: the AVX2 path's
+// names as they are, the SSE2 path's under sse2/.
+void RegisterPathBenchmarks(SimdPath path) {
+  namespace bm = benchmark;
+  const std::string prefix = path == SimdPath::kSse2 ? "sse2/" : "";
+  // The computation over storage handed in, per mode group and size.
+  for (const Group& g : kGroups)
+    AtEveryCount((prefix + Named("compute", g.name)).c_str(),
+                 [g, path](bm::State& s) { ComputeGroup(s, path, g); });
+  // Every mode, to find the slowest one.
+  auto* modes = bm::RegisterBenchmark((prefix + "compute/mode").c_str(), ComputeMode, path);
+  for (int64_t n : {int64_t{10000}, int64_t{1000000}})
+    for (int64_t m = 0; m <= kLastMode; ++m) modes->Args({m, n});
+  modes->ArgNames({"mode", "bars"});
+  // Flat cost: mode 0 over volumePeriod, peakWindow and a falling volume.
+  auto* period = bm::RegisterBenchmark((prefix + "compute/period").c_str(), ComputePeriod, path);
+  auto* window = bm::RegisterBenchmark((prefix + "compute/window").c_str(), ComputeWindow, path,
+                            Shape::kIntraday);
+  auto* falling = bm::RegisterBenchmark((prefix + "compute/descending").c_str(), ComputeWindow, path,
+                            Shape::kDescending);
+  auto* nanVolume = bm::RegisterBenchmark((prefix + "compute/nan-volume").c_str(), ComputeWindow, path,
+                            Shape::kNanVolume);
+  auto* fractionalVolume =
+      bm::RegisterBenchmark((prefix + "compute/fractional-volume").c_str(), ComputeWindow, path,
+                            Shape::kFractionalVolume);
+  // Spikes that are all their window's peak: the most work the orange
+  // checks do before the rolling maximum takes over.
+  auto* spikes = bm::RegisterBenchmark((prefix + "compute/equal-spikes").c_str(), ComputeWindow, path,
+                            Shape::kEqualSpikes);
+  for (int64_t n : {int64_t{10000}, int64_t{1000000}}) {
+    for (int64_t w : kWindows) {
+      period->Args({w, n});
+      window->Args({w, n});
+      falling->Args({w, n});
+      spikes->Args({w, n});
+    }
+    nanVolume->Args({3, n});
+    fractionalVolume->Args({3, n});
+  }
+  period->ArgNames({"period", "bars"});
+  window->ArgNames({"window", "bars"});
+  falling->ArgNames({"window", "bars"});
+  nanVolume->ArgNames({"window", "bars"});
+  fractionalVolume->ArgNames({"window", "bars"});
+  spikes->ArgNames({"window", "bars"});
+
+  for (const Group& g : kGroups)
+    AtEveryCount((prefix + Named("run", g.name)).c_str(),
+                 [g, path](bm::State& s) { Run(s, path, g); });
+}
+
+// The paths this processor can run, the one a run chooses first.
+std::vector<SimdPath> Paths() {
+  if (ProcessorHasAvx2()) return {SimdPath::kAvx2, SimdPath::kSse2};
+  return {SimdPath::kSse2};
+}
 
 }  // namespace
 
@@ -247,41 +302,6 @@ void RegisterEngineBenchmarks() {
   peakSweep->ArgNames({"window", "bars"});
   peakDown->ArgNames({"window", "bars"});
 
-  // The computation over storage handed in, per mode group and size.
-  for (const Group& g : kGroups)
-    AtEveryCount(Named("compute", g.name).c_str(), [g](bm::State& s) { ComputeGroup(s, g); });
-  // Every mode, to find the slowest one.
-  auto* modes = bm::RegisterBenchmark("compute/mode", ComputeMode);
-  for (int64_t n : {int64_t{10000}, int64_t{1000000}})
-    for (int64_t m = 0; m <= kLastMode; ++m) modes->Args({m, n});
-  modes->ArgNames({"mode", "bars"});
-  // Flat cost: mode 0 over volumePeriod, peakWindow and a falling volume.
-  auto* period = bm::RegisterBenchmark("compute/period", ComputePeriod);
-  auto* window = bm::RegisterBenchmark("compute/window", ComputeWindow, Shape::kIntraday);
-  auto* falling = bm::RegisterBenchmark("compute/descending", ComputeWindow, Shape::kDescending);
-  auto* nanVolume = bm::RegisterBenchmark("compute/nan-volume", ComputeWindow, Shape::kNanVolume);
-  auto* fractionalVolume =
-      bm::RegisterBenchmark("compute/fractional-volume", ComputeWindow, Shape::kFractionalVolume);
-  // Spikes that are all their window's peak: the most work the orange
-  // checks do before the rolling maximum takes over.
-  auto* spikes = bm::RegisterBenchmark("compute/equal-spikes", ComputeWindow, Shape::kEqualSpikes);
-  for (int64_t n : {int64_t{10000}, int64_t{1000000}}) {
-    for (int64_t w : kWindows) {
-      period->Args({w, n});
-      window->Args({w, n});
-      falling->Args({w, n});
-      spikes->Args({w, n});
-    }
-    nanVolume->Args({3, n});
-    fractionalVolume->Args({3, n});
-  }
-  period->ArgNames({"period", "bars"});
-  window->ArgNames({"window", "bars"});
-  falling->ArgNames({"window", "bars"});
-  nanVolume->ArgNames({"window", "bars"});
-  fractionalVolume->ArgNames({"window", "bars"});
-  spikes->ArgNames({"window", "bars"});
-
   // Block sizes (compute/block runs with --all or a filter).
   auto* blocks = bm::RegisterBenchmark("block/tiers", ComputeBlock);
   for (int64_t n : {int64_t{10000}, int64_t{1000000}})
@@ -291,8 +311,7 @@ void RegisterEngineBenchmarks() {
   // Obtaining the storage, and the whole run.
   AtEveryCount("storage/acquire", [](bm::State& s) { Storage(s, false); });
   AtEveryCount("storage/acquire-touch", [](bm::State& s) { Storage(s, true); });
-  for (const Group& g : kGroups)
-    AtEveryCount(Named("run", g.name).c_str(), [g](bm::State& s) { Run(s, g); });
+  for (const SimdPath path : Paths()) RegisterPathBenchmarks(path);
 }
 
 }  // namespace orvik::bench

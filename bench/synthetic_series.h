@@ -1,7 +1,9 @@
-// Deterministic synthetic intraday series for the benchmarks: 375 one-minute
-// bars a day from 09:15 to 15:29, lognormal volumes with rare spikes of 5x
-// to 20x, random-walk prices, and a few bars whose prices and time are NaN.
-// Series are built once per shape and size and shared by every benchmark.
+// The benchmarks' series: the synthetic intraday series of
+// tests/support/synthetic_intraday.h (375 one-minute bars a day from 09:15
+// to 15:29, lognormal volumes with rare spikes of 5x to 20x, random-walk
+// prices) with a few bars whose prices and time are NaN, in the shapes
+// below. Series are built once per shape and size and shared by every
+// benchmark.
 #ifndef ORVIK_BENCH_SYNTHETIC_SERIES_H_
 #define ORVIK_BENCH_SYNTHETIC_SERIES_H_
 
@@ -26,8 +28,6 @@ enum class Shape {
 // rest of the program. Same bars on every run and machine.
 const test::Bars& Series(Shape shape, int32_t bars);
 
-// Bars per day of the synthetic sessions.
-constexpr int32_t kBarsPerDay = 375;
 
 }  // namespace orvik::bench
 

@@ -7,7 +7,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "engine/simd_path.h"
+
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // The previous-day level of every bar of the series' first day. Exact in
 // single precision (-10000000000.0).
@@ -51,9 +54,11 @@ inline bool InOpeningWindow(int32_t roundedTime) {
 // InOpeningWindow(RoundHalfAway(timeOfDay)) for every float, from two
 // comparisons and no rounding: near 91500 a float's step is 1/128, so the
 // added 0.5 is exact and the rounded time lies in 91500 to 91999 exactly
-// when the time lies in [91499.5, 91999.5). False for NaN.
+// when the time lies in [kOpeningTimeFrom, kOpeningTimeTo). False for NaN.
+constexpr float kOpeningTimeFrom = 91499.5f;
+constexpr float kOpeningTimeTo = 91999.5f;
 inline bool TimeInOpeningWindow(float timeOfDay) {
-  return (timeOfDay >= 91499.5f) & (timeOfDay < 91999.5f);
+  return (timeOfDay >= kOpeningTimeFrom) & (timeOfDay < kOpeningTimeTo);
 }
 
 // The bits of f, and the float of bits b, copied unchanged. The engine's one
@@ -115,6 +120,7 @@ inline float FloorFloat(float x) {
   return Select(fraction, CopySign(t, x), x);
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_BAR_MATH_H_

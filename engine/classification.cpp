@@ -1,6 +1,9 @@
 #include "engine/classification.h"
 
+#include "engine/rolling_window_max.h"
+
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 namespace {
 
@@ -46,13 +49,11 @@ ORVIK_ALWAYS_INLINE float ModeValue(const BarFlags& f) {
   }
 }
 
-// The largest of volume[i - 2], volume[i - 1] and volume[i], ties to the
-// later bar; bars before 0 left out.
-inline float PeakOfThree(const float* volume, int32_t i) {
-  float m = volume[i];
-  if (i >= 1) m = volume[i - 1] > m ? volume[i - 1] : m;
-  if (i >= 2) m = volume[i - 2] > m ? volume[i - 2] : m;
-  return m;
+using rolling_max::FoldOfThree;
+
+// The peak of bar 0 or 1's three-bar window, which reaches back to bar 0.
+inline float PeakOfThreeNearStart(const float* volume, int32_t i) {
+  return i == 0 ? volume[0] : rolling_max::Later(volume[0], volume[1]);
 }
 
 template <OutputMode kMode, PeakSource kPeak, bool kAnyTime>
@@ -70,41 +71,38 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   float* __restrict out = output + begin;
   EngineParameters p = parameters;
   if constexpr (kAnyTime) p.openingOnly = 0;  // a constant: the opening-window test folds away
+  BarColumns columns;
+  columns.open = open;
+  columns.close = close;
+  columns.volume = volume;
+  columns.timeOfDay = timeOfDay;
+  columns.baseline = baseline;
+  columns.prevDayHigh = prevHigh;
+  columns.prevDayLow = prevLow;
+  const auto classify = [&](int32_t k, float peakK, bool lookBack) {
+    return ModeValue<kMode>(ClassifyKernel(p, InputsAt(columns, k, peakK, lookBack)));
+  };
   int32_t k = 0;
   if (begin == 0 && n > 0) {
-    // Bar 0 has no look-back; its own values stand in for bar -1's.
-    const float peak0 = kPeak == PeakSource::kArray ? peak[0] : volume[0];
-    out[0] = ModeValue<kMode>(
-        ClassifyKernel(p, BarInputs{open[0], close[0], volume[0], timeOfDay[0], baseline[0], peak0,
-                                    prevHigh[0], prevLow[0], false, volume[0], baseline[0]}));
+    // Bar 0 has no look-back.
+    out[0] = classify(0, kPeak == PeakSource::kArray ? peak[0] : volume[0], false);
     k = 1;
   }
   if constexpr (kPeak == PeakSource::kOfThree) {
     // Bar 1's window starts at bar 0 (a stretch may begin at bar 1); from
     // bar 2 on it holds three bars.
     for (; k < n && begin + k < 2; ++k) {
-      out[k] = ModeValue<kMode>(ClassifyKernel(
-          p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k],
-                       PeakOfThree(series.volume, begin + k), prevHigh[k], prevLow[k], true,
-                       volume[k - 1], baseline[k - 1]}));
+      out[k] = classify(k, PeakOfThreeNearStart(series.volume, begin + k), true);
     }
-    // The fold written as the rolling maximum's: Later(Later(v[k-2], v[k-1]), v[k]).
     for (; k < n; ++k) {
-      const float earlier = volume[k - 2] > volume[k - 1] ? volume[k - 2] : volume[k - 1];
-      const float folded = earlier > volume[k] ? earlier : volume[k];
-      out[k] = ModeValue<kMode>(ClassifyKernel(
-          p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k], folded, prevHigh[k],
-                       prevLow[k], true, volume[k - 1], baseline[k - 1]}));
+      out[k] = classify(k, FoldOfThree(volume[k - 2], volume[k - 1], volume[k]), true);
     }
     return;
   }
   // Bar i - 1's threshold test is recomputed rather than carried, so that
   // nothing passes from one iteration to the next.
   for (; k < n; ++k) {
-    const float peakK = kPeak == PeakSource::kArray ? peak[k] : volume[k];
-    out[k] = ModeValue<kMode>(ClassifyKernel(
-        p, BarInputs{open[k], close[k], volume[k], timeOfDay[k], baseline[k], peakK, prevHigh[k],
-                     prevLow[k], true, volume[k - 1], baseline[k - 1]}));
+    out[k] = classify(k, kPeak == PeakSource::kArray ? peak[k] : volume[k], true);
   }
 }
 
@@ -169,12 +167,15 @@ void Dispatch(const BarSeries& series, const EngineParameters& p, const WorkingA
 
 BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters,
                      const WorkingArrays& arrays, int32_t i) noexcept {
-  const int32_t before = i > 0 ? i - 1 : 0;
-  return ClassifyKernel(
-      parameters,
-      BarInputs{series.open[i], series.close[i], series.volume[i], series.timeOfDay[i],
-                arrays.volumeBaseline[i], arrays.volumePeak[i], arrays.prevDayHigh[i],
-                arrays.prevDayLow[i], i > 0, series.volume[before], arrays.volumeBaseline[before]});
+  BarColumns columns;
+  columns.open = series.open;
+  columns.close = series.close;
+  columns.volume = series.volume;
+  columns.timeOfDay = series.timeOfDay;
+  columns.baseline = arrays.volumeBaseline;
+  columns.prevDayHigh = arrays.prevDayHigh;
+  columns.prevDayLow = arrays.prevDayLow;
+  return ClassifyKernel(parameters, InputsAt(columns, i, arrays.volumePeak[i], i > 0));
 }
 
 OrangeValues OrangeValuesOf(OutputMode mode) noexcept {
@@ -194,4 +195,5 @@ void WriteClassifiedOutputs(const BarSeries& series, const EngineParameters& par
   Dispatch(series, parameters, arrays, begin, end, mode, peak, output);
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

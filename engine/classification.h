@@ -7,6 +7,7 @@
 
 #include "engine/bar_math.h"
 #include "engine/engine.h"
+#include "engine/simd_path.h"
 #include "engine/working_arrays.h"
 
 #if defined(__GNUC__)
@@ -16,6 +17,7 @@
 #endif
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // The classification of one bar. Recomputed for every bar; nothing of it
 // carries to the next bar.
@@ -35,13 +37,46 @@ struct BarFlags {
 
 // What the classification of one bar reads: the bar's own inputs and
 // working values, and for the look-back bar i - 1's volume and baseline
-// (ignored when lookBack is false, as for bar 0).
+// (ignored when lookBack is false, as for bar 0). Gathered by InputsAt.
 struct BarInputs {
   float open, close, volume, timeOfDay;
   float baseline, peak, prevDayHigh, prevDayLow;
   bool lookBack;
   float previousVolume, previousBaseline;
 };
+
+// The arrays the classification reads, element k of each belonging to the
+// same bar: the series' own (offset as the caller needs) and the working
+// arrays' baseline and previous-day levels.
+struct BarColumns {
+  const float* open = nullptr;
+  const float* close = nullptr;
+  const float* volume = nullptr;
+  const float* timeOfDay = nullptr;
+  const float* baseline = nullptr;
+  const float* prevDayHigh = nullptr;
+  const float* prevDayLow = nullptr;
+};
+
+// Element k's inputs with its peak, looking back to element k - 1 (with
+// lookBack false, as for bar 0, element k's own values stand in). The one
+// place a BarInputs is filled.
+ORVIK_ALWAYS_INLINE BarInputs InputsAt(const BarColumns& c, int32_t k, float peak, bool lookBack) {
+  const int32_t before = lookBack ? k - 1 : k;
+  BarInputs b;
+  b.open = c.open[k];
+  b.close = c.close[k];
+  b.volume = c.volume[k];
+  b.timeOfDay = c.timeOfDay[k];
+  b.baseline = c.baseline[k];
+  b.peak = peak;
+  b.prevDayHigh = c.prevDayHigh[k];
+  b.prevDayLow = c.prevDayLow[k];
+  b.lookBack = lookBack;
+  b.previousVolume = c.volume[before];
+  b.previousBaseline = c.baseline[before];
+  return b;
+}
 
 // The rules of one bar, written once: bar 0 and every other bar of the pass
 // come here. Thresholds are the single-precision product of a factor and
@@ -141,6 +176,7 @@ struct OrangeValues {
 // REQUIRES: ModeReadsOrange(mode).
 OrangeValues OrangeValuesOf(OutputMode mode) noexcept;
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_CLASSIFICATION_H_

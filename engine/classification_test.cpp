@@ -13,6 +13,7 @@
 #include "engine/test_models.h"
 #include "engine/working_arrays.h"
 #include "tests/support/same_bits.h"
+#include "tests/support/whole_series.h"
 
 namespace orvik {
 namespace {
@@ -75,12 +76,8 @@ class Fixture {
                      peak.data());
     if (behindNeutral) Add(Bar{0}, 0.0f);
     for (size_t i = 0; i < bars.size(); ++i) Add(bars[i], peak[i]);
-    average_ = baseline_;
-    arrays_.averageVolume = average_.data();
-    arrays_.volumeBaseline = baseline_.data();
-    arrays_.volumePeak = peak_.data();
-    arrays_.prevDayHigh = prevHigh_.data();
-    arrays_.prevDayLow = prevLow_.data();
+    whole_.averageVolume = whole_.volumeBaseline;
+    arrays_ = whole_.View();
   }
   BarSeries Series() const { return bars_.View(); }
   const WorkingArrays& Arrays() const { return arrays_; }
@@ -96,14 +93,14 @@ class Fixture {
                   .Volume(b.volume)
                   .Time(b.time)
                   .Day(1));
-    baseline_.push_back(b.baseline);
-    peak_.push_back(peak);
-    prevHigh_.push_back(b.prevHigh);
-    prevLow_.push_back(b.prevLow);
+    whole_.volumeBaseline.push_back(b.baseline);
+    whole_.volumePeak.push_back(peak);
+    whole_.prevDayHigh.push_back(b.prevHigh);
+    whole_.prevDayLow.push_back(b.prevLow);
   }
 
   test::Bars bars_;
-  std::vector<float> average_, baseline_, peak_, prevHigh_, prevLow_;
+  test::WholeSeriesArrays whole_;
   WorkingArrays arrays_;
 };
 

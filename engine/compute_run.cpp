@@ -1,25 +1,19 @@
 #include "engine/compute_run.h"
 
+#include <assert.h>
+
 #include "engine/classification.h"
 #include "engine/previous_day_range.h"
 #include "engine/price_levels.h"
 #include "engine/rolling_mean.h"
 #include "engine/rolling_window_max.h"
-#include "engine/sse2.h"
+#include "engine/simd.h"
 #include "engine/volume_baseline.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 namespace {
-
-// Where a block's pass takes each bar's peak from, and whether the orange
-// tier is then checked against each bar's window.
-enum class PeakPlan {
-  kOfThree,     // folded in the pass
-  kOwnVolume,   // a one-bar window, or a mode that never reads the peak
-  kArray,       // volumePeak, filled by the rolling maximum
-  kOwnVolumeThenCheck,  // each bar's own volume, then CheckOrange
-};
 
 // Values the orange checks may look at, per bar of the run so far, before
 // the run turns to the rolling maximum for good. Two values a bar cost
@@ -36,29 +30,32 @@ class BlockStages {
               const WorkingArrays& arrays)
       : series_(series),
         arrays_(arrays),
-        period_(parameters.volumePeriod < 1 ? 1 : parameters.volumePeriod),
+        period_(parameters.volumePeriod),
         exactLimit_(ExactVolumeLimit(period_ < series.barCount ? period_ : series.barCount)),
         anchored_(parameters.anchorBaseline != 0),
-        window_(parameters.peakWindow < 1 ? 1 : parameters.peakWindow),
+        window_(parameters.peakWindow),
         readsPeak_(ModeReadsOrange(mode)),
         days_(series),
         peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue) {}
 
   // Fills the working arrays for bars begin to end - 1 and says where the
-  // pass takes the peak from. volumePeak is filled only for kArray.
+  // pass takes the peak from; volumePeak is filled only for kArray. With
+  // kOwnVolume over a window longer than one bar, ChecksOrange() is then
+  // true and CheckOrange must follow the pass.
   // A bar's orange test reads its peak only to ask whether its own volume
   // is the largest of its window, and few bars pass the tier's other
   // conditions. So while no NaN volume has come, the pass takes each bar's
   // own volume as its peak and CheckOrange then looks back from each bar
-  // that came out orange (kOwnVolumeThenCheck); the default window of
+  // that came out orange; the default window of
   // three bars is folded in the pass itself instead. A mode whose values
   // never depend on the orange tier (the signals, and the yellow, blue and
   // ptBlue flags) has no peak at all, and a one-bar window's peak is the
   // bar's own volume.
   // REQUIRES: begin is the previous call's end (0 first), and
   // end - begin <= blockBars.
-  PeakPlan Fill(int32_t begin, int32_t end) {
+  PeakSource Fill(int32_t begin, int32_t end) {
     const WorkingArrays& a = arrays_;
+    checksOrange_ = false;
     if (begin > 0) {
       // Every block but the last is full: the last values of the block
       // before become element -1 for the look-backs.
@@ -69,7 +66,7 @@ class BlockStages {
     if (anchored_) {
       anchor_.Fill(series_, begin, end, a.averageVolume, a.volumeBaseline);
     }
-    if (!readsPeak_ || window_ == 1) return PeakPlan::kOwnVolume;
+    if (!readsPeak_ || window_ == 1) return PeakSource::kOwnVolume;
     if (checking_) {
       // Volumes that the mean took four at a time, the whole block while
       // exact_ holds, are integers: no NaN.
@@ -77,19 +74,23 @@ class BlockStages {
         // The pass folds a three-bar window itself: it carries nothing
         // from block to block, and the two bars before the block hold no
         // NaN either.
-        if (window_ == 3) return PeakPlan::kOfThree;
+        if (window_ == 3) return PeakSource::kOfThree;
         looksLeft_ += kLooksPerBar * (end - begin);
-        return PeakPlan::kOwnVolumeThenCheck;
+        checksOrange_ = true;
+        return PeakSource::kOwnVolume;
       }
       // A window that holds a NaN is the rolling maximum's.
       checking_ = false;
       peaks_.StartAt(begin);
     }
     peaks_.Fill(begin, end, a.volumePeak, exact_);
-    return PeakPlan::kArray;
+    return PeakSource::kArray;
   }
 
-  // After a kOwnVolumeThenCheck pass: every bar of begin to end - 1 that
+  // Whether the last Fill asks for CheckOrange after the pass.
+  bool ChecksOrange() const { return checksOrange_; }
+
+  // After the pass that ChecksOrange() asks for: every bar of begin to end - 1 that
   // came out orange keeps the tier only when no volume of its window is
   // greater than its own. When the looks run out, the rolling maximum
   // takes over from that bar for the rest of the run.
@@ -114,15 +115,9 @@ class BlockStages {
       }
       if (!atPeak) output[i] = values.without;
     };
-    const __m128 orange = _mm_set1_ps(values.orange);
     int32_t i = begin;
     for (; end - i >= 16; i += 16) {
-      const float* o = output + i;
-      const __m128 any = _mm_or_ps(
-          _mm_or_ps(_mm_cmpeq_ps(sse2::Load(o), orange), _mm_cmpeq_ps(sse2::Load(o + 4), orange)),
-          _mm_or_ps(_mm_cmpeq_ps(sse2::Load(o + 8), orange),
-                    _mm_cmpeq_ps(sse2::Load(o + 12), orange)));
-      if (_mm_movemask_ps(any) == 0) continue;
+      if (!simd::AnyOfSixteen<simd::Compare::kEqual>(output + i, values.orange)) continue;
       for (int32_t k = i; k < i + 16; ++k) check(k);
     }
     for (; i < end; ++i) check(i);
@@ -167,7 +162,7 @@ class BlockStages {
   const int32_t period_;
   const double exactLimit_;
   const bool anchored_;
-  const int32_t window_;  // peakWindow, at least 1
+  const int32_t window_;  // peakWindow
   const bool readsPeak_;
   RollingMeanState mean_;
   bool exact_ = true;  // every group of four so far was exact
@@ -178,12 +173,14 @@ class BlockStages {
   // checks the peak; from then on the rolling maximum fills volumePeak.
   bool checking_ = true;
   int64_t looksLeft_ = 0;  // kLooksPerBar a bar, less the values looked at
+  bool checksOrange_ = false;  // the last Fill's block takes CheckOrange
 };
 
 }  // namespace
 
 void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
                 float* output, const WorkingArrays& arrays) noexcept {
+  assert(parameters.volumePeriod >= 1 && parameters.peakWindow >= 1);
   if (mode >= kZero) {
     // Modes 14 to 23 depend on each bar's own high and low alone: the
     // working arrays and the classification would be computed and dropped.
@@ -217,14 +214,14 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters, Out
   for (int32_t begin = 0; begin < n;) {
     const int32_t left = n - begin;
     const int32_t end = begin + (left < arrays.blockBars ? left : arrays.blockBars);
-    const PeakPlan plan = stages.Fill(begin, end);
-    const PeakSource source = plan == PeakPlan::kArray     ? PeakSource::kArray
-                              : plan == PeakPlan::kOfThree ? PeakSource::kOfThree
-                                                           : PeakSource::kOwnVolume;
+    const PeakSource source = stages.Fill(begin, end);
     WriteClassifiedOutputs(series, parameters, view, begin, end, mode, output, source);
-    if (plan == PeakPlan::kOwnVolumeThenCheck) stages.CheckOrange(begin, end, mode, output);
+    if (stages.ChecksOrange()) stages.CheckOrange(begin, end, mode, output);
     begin = end;
   }
 }
 
+void ClearValuesOnPath(float* values, size_t n) noexcept { simd::StoreZeros(values, n); }
+
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

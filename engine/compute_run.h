@@ -3,10 +3,14 @@
 #ifndef ORVIK_ENGINE_COMPUTE_RUN_H_
 #define ORVIK_ENGINE_COMPUTE_RUN_H_
 
+#include <stddef.h>
+
 #include "engine/engine.h"
+#include "engine/simd_path.h"
 #include "engine/working_arrays.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // Writes output[0..barCount-1] for mode. The bars go through in blocks of
 // arrays.blockBars: for each block the working arrays receive averageVolume
@@ -25,13 +29,31 @@ namespace orvik {
 // are used for modes 14 to 23 (the bar's own high and low) and 12 and 13
 // (the previous-day levels go straight into the output). Without
 // anchorBaseline the baseline is averageVolume itself, read in place.
-// REQUIRES: the entry checks of RunEngine passed, mode in 0..kLastMode, and
+// REQUIRES: the entry checks of RunEngine passed, mode in 0..kLastMode,
+// volumePeriod and peakWindow at least 1 (WithWindowsOfOneOrMore), and
 // arrays come from RunStorage::Acquire(series.barCount, peakWindow, any
 // block size). Allocates nothing. Cost: linear in barCount whatever the
 // windows.
 void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
                 float* output, const WorkingArrays& arrays) noexcept;
 
+// simd::StoreZeros of this build, out of line, for ClearValues.
+void ClearValuesOnPath(float* values, size_t n) noexcept;
+
+}  // namespace ORVIK_SIMD_PATH
+
+// ComputeRun and ClearValuesOnPath of each build (simd_path.h), for the
+// entries' choice.
+namespace path_sse2 {
+void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
+                float* output, const WorkingArrays& arrays) noexcept;
+void ClearValuesOnPath(float* values, size_t n) noexcept;
+}  // namespace path_sse2
+namespace path_avx2 {
+void ComputeRun(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
+                float* output, const WorkingArrays& arrays) noexcept;
+void ClearValuesOnPath(float* values, size_t n) noexcept;
+}  // namespace path_avx2
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_COMPUTE_RUN_H_

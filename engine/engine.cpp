@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include "engine/compute_run.h"
+#include "engine/simd_path.h"
 #include "engine/working_arrays.h"
 
 namespace orvik {
@@ -16,9 +17,24 @@ void RunEngine(const BarSeries& series, const EngineParameters& parameters, Outp
   // All of the run's storage, the rolling maximum's slots included, is
   // obtained before anything is filled: when it cannot be had the run
   // writes nothing and the caller's cleared output stays as it is.
+  const EngineParameters p = WithWindowsOfOneOrMore(parameters);
   RunStorage storage;
-  if (!storage.Acquire(series.barCount, parameters.peakWindow)) return;
-  ComputeRun(series, parameters, mode, output, storage.arrays());
+  if (!storage.Acquire(series.barCount, p.peakWindow)) return;
+  if (ActiveSimdPath() == SimdPath::kAvx2) {
+    path_avx2::ComputeRun(series, p, mode, output, storage.arrays());
+  } else {
+    path_sse2::ComputeRun(series, p, mode, output, storage.arrays());
+  }
+}
+
+void ClearValues(float* values, int32_t count) noexcept {
+  if (values == nullptr || count < 1) return;
+  const size_t n = static_cast<size_t>(count);
+  if (ActiveSimdPath() == SimdPath::kAvx2) {
+    path_avx2::ClearValuesOnPath(values, n);
+  } else {
+    path_sse2::ClearValuesOnPath(values, n);
+  }
 }
 
 }  // namespace orvik

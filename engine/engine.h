@@ -21,7 +21,8 @@ struct BarSeries {
 };
 
 // The tuning of one run. The engine tests no field beyond the lower bound
-// of 1 on volumePeriod and peakWindow.
+// of 1 on volumePeriod and peakWindow, which RunEngine applies once
+// (WithWindowsOfOneOrMore); every stage after it relies on it.
 struct EngineParameters {
   int32_t volumePeriod = 50;  // bars in the rolling mean volume
   float yellowFactor = 8.0f;  // multiples of the volume baseline
@@ -34,6 +35,14 @@ struct EngineParameters {
   uint8_t openingOnly = 0;     // signals only at 09:15:00 to 09:19:59
   uint8_t anchorBaseline = 0;  // hold each day's baseline from its open
 };
+
+// The parameters with volumePeriod and peakWindow raised to 1 where they
+// are below: a zero or negative window means one bar.
+constexpr EngineParameters WithWindowsOfOneOrMore(EngineParameters p) {
+  if (p.volumePeriod < 1) p.volumePeriod = 1;
+  if (p.peakWindow < 1) p.peakWindow = 1;
+  return p;
+}
 
 // Selects what a run writes for each bar, one constant per value below.
 // 0 to 13 are the tiers, signals, colours and previous-day levels
@@ -81,6 +90,11 @@ constexpr OutputMode kLastMode = 23;
 // default window, at 10 thousand bars as at 2^31 - 1.
 void RunEngine(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
                float* output) noexcept;
+
+// Sets values[0] to values[count - 1] to +0.0 with the stores of the SIMD
+// path that runs take (simd_path.h), through no C library call: the host's
+// result array before a run. Null values or count below 1: writes nothing.
+void ClearValues(float* values, int32_t count) noexcept;
 
 }  // namespace orvik
 

@@ -331,7 +331,8 @@ TEST(RunEngine, MatchesTheLiteralModelOnRandomSeries) {
       const std::vector<float> out = Output(s.bars.View(), s.p, mode, static_cast<size_t>(n) + 1);
       std::vector<float> blocks(static_cast<size_t>(n) + 1, kUnwritten);
       if (mode >= 0 && mode <= kLastMode)
-        ComputeRun(s.bars.View(), s.p, mode, blocks.data(), storage.arrays());
+        ComputeRun(s.bars.View(), WithWindowsOfOneOrMore(s.p), mode, blocks.data(),
+                   storage.arrays());
       for (int32_t i = 0; i <= n; ++i) {
         float want = kUnwritten;
         if (i < n) model::ModeValue(m, s.bars, s.p, mode, i, &want);

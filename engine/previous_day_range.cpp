@@ -1,11 +1,12 @@
 #include "engine/previous_day_range.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 void PreviousDaySteps::Fold(__m128 lanesHigh, __m128 lanesLow, int32_t from, int32_t end) {
-  __m128 h = _mm_max_ps(lanesHigh, sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesHigh));
+  __m128 h = _mm_max_ps(lanesHigh, simd::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesHigh));
   h = _mm_max_ps(h, _mm_movehl_ps(h, h));
-  __m128 l = _mm_min_ps(lanesLow, sse2::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesLow));
+  __m128 l = _mm_min_ps(lanesLow, simd::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesLow));
   l = _mm_min_ps(l, _mm_movehl_ps(l, l));
   const float high = _mm_cvtss_f32(h);
   const float low = _mm_cvtss_f32(l);
@@ -38,4 +39,5 @@ void PreviousDayRange(const BarSeries& series, float* prevHigh, float* prevLow) 
   StepPreviousDays(days, 0, n, prevHigh, prevLow);
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

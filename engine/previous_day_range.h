@@ -6,9 +6,11 @@
 
 #include "engine/bar_math.h"
 #include "engine/engine.h"
-#include "engine/sse2.h"
+#include "engine/simd.h"
+#include "engine/simd_path.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // Writes prevHigh[i] and prevLow[i] for every bar: the highest high and the
 // lowest low of the day before bar i's day, and NoPreviousDay on every bar
@@ -123,10 +125,10 @@ class PreviousDayGroups {
   void Step(int32_t i, float* prevHigh, float* prevLow) {
     const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dayKey_ + i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(keys, keyBitsLanes_)) == 0xFFFF) {
-      lanesHigh_ = _mm_max_ps(sse2::Load(high_ + i), lanesHigh_);
-      lanesLow_ = _mm_min_ps(sse2::Load(low_ + i), lanesLow_);
-      sse2::Store(prevHigh, carriedHigh_);
-      sse2::Store(prevLow, carriedLow_);
+      lanesHigh_ = _mm_max_ps(simd::Load(high_ + i), lanesHigh_);
+      lanesLow_ = _mm_min_ps(simd::Load(low_ + i), lanesLow_);
+      simd::Store(prevHigh, carriedHigh_);
+      simd::Store(prevLow, carriedLow_);
       return;
     }
     days_->FoldAndStepFour(lanesHigh_, lanesLow_, waitingFrom_, i, prevHigh, prevLow);
@@ -181,6 +183,7 @@ inline void StepPreviousDays(PreviousDaySteps& days, int32_t begin, int32_t end,
   }
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_PREVIOUS_DAY_RANGE_H_

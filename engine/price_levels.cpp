@@ -1,8 +1,9 @@
 #include "engine/price_levels.h"
 
-#include "engine/sse2.h"
+#include "engine/simd.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 namespace {
 
 // One loop per mode, so that each is a plain pass the compiler can keep in
@@ -21,7 +22,7 @@ void WritePriceLevels(const BarSeries& series, float riskAmount, OutputMode mode
   const int32_t n = series.barCount;
   switch (mode) {
     case kZero:
-      if (n > 0) sse2::StoreZeros(output, static_cast<size_t>(n));
+      if (n > 0) simd::StoreZeros(output, static_cast<size_t>(n));
       break;
     case kStopLoss:
       Fill(high, low, n, output, [](float h, float l) { return StopLossDistance(BarRange(h, l)); });
@@ -65,4 +66,5 @@ void WritePriceLevels(const BarSeries& series, float riskAmount, OutputMode mode
   }
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

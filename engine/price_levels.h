@@ -5,8 +5,10 @@
 
 #include "engine/bar_math.h"
 #include "engine/engine.h"
+#include "engine/simd_path.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // a with its quiet bit set: the NaN an x86 operation passes on for a NaN
 // operand a. Meant for NaN a only.
@@ -51,6 +53,7 @@ inline float MidpointFloor(float high, float low) {
 void WritePriceLevels(const BarSeries& series, float riskAmount, OutputMode mode,
                       float* output) noexcept;
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_PRICE_LEVELS_H_

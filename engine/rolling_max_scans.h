@@ -5,21 +5,15 @@
 #define ORVIK_ENGINE_ROLLING_MAX_SCANS_H_
 
 #include <stdint.h>
-#include <string.h>
 
-#include "engine/sse2.h"
+#include "engine/bar_math.h"
+#include "engine/rolling_window_max.h"
+#include "engine/simd.h"
+#include "engine/simd_path.h"
 
-namespace orvik::rolling_max {
-
-// When no value of a window is NaN, the front of the candidate queue is the
-// latest index whose value equals the window's largest: a value that is
-// equal or greater drops every earlier candidate at or below it, and the
-// values queued in front of it are greater. So the written value is the
-// window's maximum with ties going to the later bar, which only decides
-// between +0 and -0. Later(earlier, later) is that choice for two values
-// (the form SSE's maxss computes in one instruction). The fold is
-// associative, so a scan may group the values in any way.
-inline float Later(float earlier, float later) { return earlier > later ? earlier : later; }
+namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
+namespace rolling_max {
 
 // Windows of up to this many bars are folded value by value.
 constexpr int32_t kFoldedWindow = 12;
@@ -66,10 +60,10 @@ inline float FoldRange(const float* values, int32_t begin, int32_t end, float ca
   if (end <= begin) return carry;
   __m128 m = _mm_set1_ps(values[begin]);
   int32_t i = begin;
-  for (; end - i >= 4; i += 4) m = _mm_max_ps(m, sse2::Load(values + i));
+  for (; end - i >= 4; i += 4) m = _mm_max_ps(m, simd::Load(values + i));
   float largest = _mm_cvtss_f32(m);
   for (int lane = 1; lane < 4; ++lane) {
-    m = sse2::Shuffle<_MM_SHUFFLE(0, 3, 2, 1)>(m);
+    m = simd::Shuffle<_MM_SHUFFLE(0, 3, 2, 1)>(m);
     largest = Later(largest, _mm_cvtss_f32(m));
   }
   for (; i < end; ++i) largest = Later(largest, values[i]);
@@ -81,14 +75,6 @@ inline float FoldRange(const float* values, int32_t begin, int32_t end, float ca
   return Later(carry, largest);
 }
 
-// The suffix maxima are kept, bit for bit, in int32_t slots.
-inline void StoreBits(int32_t* slot, float v) { memcpy(slot, &v, sizeof v); }
-inline float LoadBits(const int32_t* slot) {
-  float v;
-  memcpy(&v, slot, sizeof v);
-  return v;
-}
-
 // The two scans, four values at a time: each lane joins the lane one
 // before it, then the lane two before it, then the carry from the values
 // before; maxps is Later lane by lane. A lane without such a neighbour
@@ -97,13 +83,13 @@ inline float LoadBits(const int32_t* slot) {
 // fold. -inf is neutral.
 // Lane l: the fold of x[0..l].
 inline __m128 ScanForward(__m128 x) {
-  using sse2::Shuffle;
+  using simd::Shuffle;
   x = _mm_max_ps(Shuffle<_MM_SHUFFLE(2, 1, 0, 0)>(x), x);  // [x0 x0 x1 x2]
   return _mm_max_ps(Shuffle<_MM_SHUFFLE(1, 0, 0, 0)>(x), x);
 }
 // Lane l: the fold of x[l..3].
 inline __m128 ScanBackward(__m128 x) {
-  using sse2::Shuffle;
+  using simd::Shuffle;
   x = _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 2, 1)>(x));  // [x1 x2 x3 x3]
   return _mm_max_ps(x, Shuffle<_MM_SHUFFLE(3, 3, 3, 2)>(x));
 }
@@ -115,41 +101,41 @@ inline __m128 ScanBackward(__m128 x) {
 template <bool kJoin>
 float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __restrict join,
                 float* __restrict out, float carry) {
-  using sse2::Shuffle;
+  using simd::Shuffle;
   int32_t j = 0;
   __m128 c = _mm_set1_ps(carry);
   for (; j + 8 <= len; j += 8) {
-    const __m128 lo = ScanForward(sse2::Load(block + j));
+    const __m128 lo = ScanForward(simd::Load(block + j));
     // block[j..j+4+l], the earlier half first.
     const __m128 hi =
-        _mm_max_ps(Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(lo), ScanForward(sse2::Load(block + j + 4)));
+        _mm_max_ps(Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(lo), ScanForward(simd::Load(block + j + 4)));
     __m128 x = _mm_max_ps(c, lo);
     __m128 y = _mm_max_ps(c, hi);
     // The carry is joined with the scan's last lane directly, so that the
     // chain from one step to the next is a single maxps.
     c = _mm_max_ps(c, Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(hi));
     if constexpr (kJoin) {
-      x = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j)), x);
-      y = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j + 4)), y);
+      x = _mm_max_ps(simd::Load(reinterpret_cast<const float*>(join + j)), x);
+      y = _mm_max_ps(simd::Load(reinterpret_cast<const float*>(join + j + 4)), y);
     }
-    sse2::Store(out + j, x);
-    sse2::Store(out + j + 4, y);
+    simd::Store(out + j, x);
+    simd::Store(out + j + 4, y);
   }
   if (j + 4 <= len) {
-    const __m128 scan = ScanForward(sse2::Load(block + j));
+    const __m128 scan = ScanForward(simd::Load(block + j));
     __m128 x = _mm_max_ps(c, scan);
     c = _mm_max_ps(c, Shuffle<_MM_SHUFFLE(3, 3, 3, 3)>(scan));
     if constexpr (kJoin) {
-      x = _mm_max_ps(sse2::Load(reinterpret_cast<const float*>(join + j)), x);
+      x = _mm_max_ps(simd::Load(reinterpret_cast<const float*>(join + j)), x);
     }
-    sse2::Store(out + j, x);
+    simd::Store(out + j, x);
     j += 4;
   }
   carry = _mm_cvtss_f32(c);
   for (; j < len; ++j) {
     carry = Later(carry, block[j]);
     if constexpr (kJoin) {
-      out[j] = Later(LoadBits(&join[j]), carry);
+      out[j] = Later(FloatFromBits(static_cast<uint32_t>(join[j])), carry);
     } else {
       out[j] = carry;
     }
@@ -158,38 +144,41 @@ float PrefixMax(const float* __restrict block, int32_t len, const int32_t* __res
 }
 
 // suffix[k] = the fold of before[k..w-1], for k from w - 1 down to 1;
-// eight values a step, as PrefixMax.
+// eight values a step, as PrefixMax. The slots hold the floats bit for bit
+// (FloatBits; PrefixMax reads them back through FloatFromBits).
 inline void SuffixMax(const float* __restrict before, int32_t w, int32_t* __restrict suffix) {
-  using sse2::Shuffle;
+  using simd::Shuffle;
   float s = before[w - 1];
-  StoreBits(&suffix[w - 1], s);
+  suffix[w - 1] = static_cast<int32_t>(FloatBits(s));
   int32_t k = w - 2;  // the next slot, filled downward
   __m128 c = _mm_set1_ps(s);
   for (; k >= 8; k -= 8) {
     // before[k-3 .. k], and before[k-7+l .. k], the earlier half first.
-    const __m128 hi = ScanBackward(sse2::Load(before + (k - 3)));
-    const __m128 lo = _mm_max_ps(ScanBackward(sse2::Load(before + (k - 7))),
+    const __m128 hi = ScanBackward(simd::Load(before + (k - 3)));
+    const __m128 lo = _mm_max_ps(ScanBackward(simd::Load(before + (k - 7))),
                                  Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(hi));
     const __m128 x = _mm_max_ps(hi, c);
     const __m128 y = _mm_max_ps(lo, c);
     c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(lo), c);
-    sse2::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
-    sse2::Store(reinterpret_cast<float*>(suffix + (k - 7)), y);
+    simd::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
+    simd::Store(reinterpret_cast<float*>(suffix + (k - 7)), y);
   }
   if (k >= 4) {
-    const __m128 scan = ScanBackward(sse2::Load(before + (k - 3)));
+    const __m128 scan = ScanBackward(simd::Load(before + (k - 3)));
     const __m128 x = _mm_max_ps(scan, c);
     c = _mm_max_ps(Shuffle<_MM_SHUFFLE(0, 0, 0, 0)>(scan), c);
-    sse2::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
+    simd::Store(reinterpret_cast<float*>(suffix + (k - 3)), x);
     k -= 4;
   }
   s = _mm_cvtss_f32(c);
   for (; k >= 1; --k) {
     s = Later(before[k], s);
-    StoreBits(&suffix[k], s);
+    suffix[k] = static_cast<int32_t>(FloatBits(s));
   }
 }
 
-}  // namespace orvik::rolling_max
+}  // namespace rolling_max
+}  // namespace ORVIK_SIMD_PATH
+}  // namespace orvik
 
 #endif  // ORVIK_ENGINE_ROLLING_MAX_SCANS_H_

@@ -1,6 +1,7 @@
 #include "engine/rolling_mean.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 double ExactVolumeLimit(int32_t windowBars) noexcept {
   const double bars = static_cast<double>(windowBars < 1 ? 1 : windowBars) + 8.0;
@@ -25,4 +26,5 @@ void RollingMeanVolume(const float* volume, int32_t barCount, int32_t volumePeri
                      [averageVolume](int32_t i, float mean) { averageVolume[i] = mean; });
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

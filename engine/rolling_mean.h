@@ -6,11 +6,14 @@
 #ifndef ORVIK_ENGINE_ROLLING_MEAN_H_
 #define ORVIK_ENGINE_ROLLING_MEAN_H_
 
+#include <assert.h>
 #include <stdint.h>
 
-#include "engine/sse2.h"
+#include "engine/simd.h"
+#include "engine/simd_path.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // Where a rolling mean stands after bar next - 1: the carried double sum and
 // the bars it holds, min(next, P). {0, 0, 0} is the state before bar 0.
@@ -35,10 +38,11 @@ double ExactVolumeLimit(int32_t windowBars) noexcept;
 // the order of the operations: the sums of a group are formed side by side,
 // with one dependent addition per group. The state returned is the one the
 // bar-by-bar chain reaches, so ForEachRollingMean can carry on from it.
-// P is volumePeriod, or 1 below 1. limit is ExactVolumeLimit(min(P, the
-// series' bar count)); from must have been reached by such exact steps
-// alone, from bar 0.
-// REQUIRES: volume holds end values; out holds end - from.next.
+// P is volumePeriod. limit is ExactVolumeLimit(min(P, the series' bar
+// count)); from must have been reached by such exact steps alone, from
+// bar 0.
+// REQUIRES: volumePeriod >= 1; volume holds end values; out holds
+// end - from.next.
 // Cost: linear; allocates nothing.
 RollingMeanState ExactRollingMean(const float* volume, int32_t volumePeriod, double limit,
                                   const RollingMeanState& from, int32_t end, float* out) noexcept;
@@ -55,11 +59,12 @@ RollingMeanState ExactRollingMean(const float* volume, int32_t volumePeriod, dou
 // compilers keep in a register as the destination of each addition: when
 // the sum and a volume are both NaN, x86 keeps the destination's payload,
 // so this fixes a NaN mean's bits.
-// REQUIRES: volume holds end values.
+// REQUIRES: volumePeriod >= 1; volume holds end values.
 template <typename PerBar>
 RollingMeanState ForEachRollingMean(const float* volume, int32_t end, int32_t volumePeriod,
                                     const RollingMeanState& from, PerBar perBar) {
-  const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
+  assert(volumePeriod >= 1);
+  const int32_t period = volumePeriod;
   // Kept in double and carried, never re-summed: the add and the subtract
   // at the window edges are what fix the last bit of every mean.
   double sum = from.sum;
@@ -116,6 +121,54 @@ inline __m128 MeanGroup(__m128d d01, __m128d d23, __m128d bars01, __m128d bars23
   return _mm_max_ps(mean, _mm_set1_ps(1.0f));
 }
 
+#if defined(__AVX2__)
+// The AVX2 build: the four sums of a group in one register of four doubles,
+// and one division for them, which processors with 256-bit dividers take
+// in about the time of a two-lane one. The same sums, so the same bits.
+using Lanes = __m256d;  // a double in every lane, or one per bar of a group
+inline Lanes Broadcast(double v) { return _mm256_set1_pd(v); }
+inline double FirstLane(Lanes x) { return _mm_cvtsd_f64(_mm256_castpd256_pd128(x)); }
+
+// MeanGroup with d = [d0, d1, d2, d3] and the bars of each lane's window.
+inline __m128 MeanGroupOfLanes(__m256d d, __m256d bars, __m256d* carry) {
+  const __m256d zero = _mm256_setzero_pd();
+  // [d0, d0+d1, d1+d2, d2+d3], then [d0, d0+d1, d0+d1+d2, d0+d1+d2+d3]
+  const __m256d p1 =
+      _mm256_add_pd(d, _mm256_blend_pd(_mm256_permute4x64_pd(d, _MM_SHUFFLE(2, 1, 0, 0)), zero, 1));
+  const __m256d p =
+      _mm256_add_pd(p1, _mm256_blend_pd(_mm256_permute4x64_pd(p1, _MM_SHUFFLE(1, 0, 0, 0)), zero, 3));
+  const __m256d sums = _mm256_add_pd(*carry, p);
+  *carry = _mm256_add_pd(*carry, _mm256_permute4x64_pd(p, _MM_SHUFFLE(3, 3, 3, 3)));
+  return _mm_max_ps(_mm256_cvtpd_ps(_mm256_div_pd(sums, bars)), _mm_set1_ps(1.0f));
+}
+
+// The means of bars i to i + 3 (volumes x) before the window fills, and
+// of four full windows (old: the volumes leaving them).
+inline __m128 FillingMeans(__m128 x, int32_t i, Lanes* carry) {
+  return MeanGroupOfLanes(_mm256_cvtps_pd(x), _mm256_set_pd(i + 4.0, i + 3.0, i + 2.0, i + 1.0),
+                          carry);
+}
+inline __m128 FullMeans(__m128 x, __m128 old, Lanes periodBars, Lanes* carry) {
+  return MeanGroupOfLanes(_mm256_sub_pd(_mm256_cvtps_pd(x), _mm256_cvtps_pd(old)), periodBars,
+                          carry);
+}
+#else
+using Lanes = __m128d;  // a double in both lanes
+inline Lanes Broadcast(double v) { return _mm_set1_pd(v); }
+inline double FirstLane(Lanes x) { return _mm_cvtsd_f64(x); }
+
+inline __m128 FillingMeans(__m128 x, int32_t i, Lanes* carry) {
+  return MeanGroup(simd::LowToDouble(x), simd::HighToDouble(x), _mm_set_pd(i + 2.0, i + 1.0),
+                   _mm_set_pd(i + 4.0, i + 3.0), carry);
+}
+inline __m128 FullMeans(__m128 x, __m128 old, Lanes periodBars, Lanes* carry) {
+  using simd::HighToDouble;
+  using simd::LowToDouble;
+  return MeanGroup(_mm_sub_pd(LowToDouble(x), LowToDouble(old)),
+                   _mm_sub_pd(HighToDouble(x), HighToDouble(old)), periodBars, periodBars, carry);
+}
+#endif
+
 }  // namespace exact_mean
 
 // ExactRollingMean that also calls perGroup(i) for each group of four bars
@@ -125,15 +178,15 @@ template <typename PerGroup>
 RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePeriod, double limit,
                                         const RollingMeanState& from, int32_t end, float* out,
                                         PerGroup perGroup) {
+  using exact_mean::Broadcast;
+  using exact_mean::FirstLane;
   using exact_mean::GroupIsExact;
   using exact_mean::kGroup;
-  using exact_mean::MeanGroup;
-  using sse2::HighToDouble;
-  using sse2::LowToDouble;
-  const int32_t period = volumePeriod < 1 ? 1 : volumePeriod;
+  assert(volumePeriod >= 1);
+  const int32_t period = volumePeriod;
   const __m128 exactLimit = _mm_set1_ps(static_cast<float>(limit));
-  const __m128d periodBars = _mm_set1_pd(static_cast<double>(period));
-  __m128d carry = _mm_set1_pd(from.sum);
+  const exact_mean::Lanes periodBars = Broadcast(static_cast<double>(period));
+  exact_mean::Lanes carry = Broadcast(from.sum);
   const int32_t first = from.next;
   int32_t i = first;
   // The three stretches of the window, each a loop of its own, so that the
@@ -142,29 +195,26 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
   bool exact = true;
   // Before the window fills: nothing leaves, the count grows by one.
   for (; i <= end - kGroup && i <= period - kGroup; i += kGroup) {
-    const __m128 x = sse2::Load(volume + i);
+    const __m128 x = simd::Load(volume + i);
     exact = GroupIsExact(x, exactLimit);
     if (!exact) break;
     perGroup(i);
-    const __m128d count01 = _mm_set_pd(i + 2.0, i + 1.0);
-    const __m128d count23 = _mm_set_pd(i + 4.0, i + 3.0);
-    sse2::Store(out + (i - first),
-                MeanGroup(LowToDouble(x), HighToDouble(x), count01, count23, &carry));
+    simd::Store(out + (i - first), exact_mean::FillingMeans(x, i, &carry));
   }
   // The group in which the window fills, bar by bar.
   if (exact && i < period && i <= end - kGroup) {
-    exact = GroupIsExact(sse2::Load(volume + i), exactLimit);
+    exact = GroupIsExact(simd::Load(volume + i), exactLimit);
     if (exact) {
       perGroup(i);
       RollingMeanState state;
       state.next = i;
-      state.sum = _mm_cvtsd_f64(carry);
+      state.sum = FirstLane(carry);
       state.bars = static_cast<double>(i);
       float* groupOut = out + (i - first);
       const RollingMeanState after =
           ForEachRollingMean(volume, i + kGroup, period, state,
                              [groupOut, i](int32_t j, float mean) { groupOut[j - i] = mean; });
-      carry = _mm_set1_pd(after.sum);
+      carry = Broadcast(after.sum);
       i += kGroup;
     }
   }
@@ -172,18 +222,16 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
   // leaves.
   if (exact) {
     for (; i <= end - kGroup; i += kGroup) {
-      const __m128 x = sse2::Load(volume + i);
+      const __m128 x = simd::Load(volume + i);
       if (!GroupIsExact(x, exactLimit)) break;
       perGroup(i);
-      const __m128 old = sse2::Load(volume + (i - period));
-      sse2::Store(out + (i - first), MeanGroup(_mm_sub_pd(LowToDouble(x), LowToDouble(old)),
-                                               _mm_sub_pd(HighToDouble(x), HighToDouble(old)),
-                                               periodBars, periodBars, &carry));
+      const __m128 old = simd::Load(volume + (i - period));
+      simd::Store(out + (i - first), exact_mean::FullMeans(x, old, periodBars, &carry));
     }
   }
   RollingMeanState state;
   state.next = i;
-  state.sum = _mm_cvtsd_f64(carry);
+  state.sum = FirstLane(carry);
   state.bars = static_cast<double>(i < period ? i : period);
   return state;
 }
@@ -197,6 +245,7 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
 void RollingMeanVolume(const float* volume, int32_t barCount, int32_t volumePeriod,
                        float* averageVolume) noexcept;
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_ROLLING_MEAN_H_

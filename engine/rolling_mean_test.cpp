@@ -113,7 +113,7 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
     const std::vector<int32_t> kPeriods = {1,  2, 3,  4,     5, 7,     8,        9,
                                            50, 0, -5, n - 1, n, n + 1, INT32_MAX};
     const int32_t period = rng.Pick(kPeriods);
-    const int32_t p = period < 1 ? 1 : period;
+    const int32_t p = period < 1 ? 1 : period;  // the streaming steps take the period a run has
     const float limit = static_cast<float>(ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p));
     // The largest integers the limit lets in, with every mantissa bit set,
     // so that a sum past 2^53 would drop bits.
@@ -134,7 +134,7 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
                                       << period << ", refused at " << refusedAt);
     std::vector<float> fast(volume.size(), -7.0f);
     const RollingMeanState state =
-        ExactRollingMean(volume.data(), period, ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p),
+        ExactRollingMean(volume.data(), p, ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p),
                          RollingMeanState(), n, fast.data());
     const int32_t wantNext = refusedAt < n ? refusedAt - refusedAt % 4 : n - n % 4;
     ASSERT_EQ(state.next, wantNext);
@@ -149,9 +149,9 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
     std::vector<float> halves(volume.size(), -7.0f);
     const double limit2 = ExactVolumeLimit(n < p ? (n < 1 ? 1 : n) : p);
     const RollingMeanState first =
-        ExactRollingMean(volume.data(), period, limit2, RollingMeanState(), cut, halves.data());
+        ExactRollingMean(volume.data(), p, limit2, RollingMeanState(), cut, halves.data());
     const RollingMeanState second =
-        ExactRollingMean(volume.data(), period, limit2, first, n, halves.data() + first.next);
+        ExactRollingMean(volume.data(), p, limit2, first, n, halves.data() + first.next);
     ASSERT_EQ(second.next, state.next);
     ASSERT_EQ(second.sum, state.sum);
     ASSERT_TRUE(::orvik::test::SameBits(halves, wantPrefix)) << "cut at " << cut;

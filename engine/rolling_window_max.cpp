@@ -1,12 +1,14 @@
 #include "engine/rolling_window_max.h"
 
+#include <assert.h>
 #include <math.h>
 #include <stdlib.h>
 
 #include "engine/rolling_max_scans.h"
-#include "engine/sse2.h"
+#include "engine/simd.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 using rolling_max::Later;
 
@@ -68,7 +70,7 @@ int32_t RollingWindowMaxQueueSlots(int32_t count, int32_t window) noexcept {
 RollingWindowMaxSteps::RollingWindowMaxSteps(const float* values, int32_t count, int32_t window,
                                              int32_t* slots) noexcept
     : values_(values),
-      w_(window < 1 ? 1 : window),
+      w_(window),
       slots_(RollingWindowMaxQueueSlots(count, window)),
       ring_(slots),
       prefix_(-INFINITY) {
@@ -86,7 +88,7 @@ void RollingWindowMaxSteps::Fill(int32_t begin, int32_t end, float* out,
   if (end <= begin) return;
   switch (method_) {
     case Method::kCopy:
-      sse2::CopyValues(values_ + begin, static_cast<size_t>(end - begin), out);
+      simd::CopyValues(values_ + begin, static_cast<size_t>(end - begin), out);
       return;
     case Method::kFold:
       // The folds first, as if no value were NaN; then the windows that
@@ -201,20 +203,14 @@ void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end, float* out) n
 }
 
 bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looked) noexcept {
-  const int32_t w = window < 1 ? 1 : window;
+  assert(window >= 1);
+  const int32_t w = window;
   const int32_t first = w - 1 >= i ? 0 : i - (w - 1);
   const float v = values[i];
-  const __m128 target = _mm_set1_ps(v);
   int32_t j = i;  // values[j] to values[i - 1] are at most v
   bool peak = true;
   for (; j - first >= 16; j -= 16) {
-    const float* p = values + (j - 16);
-    const __m128 greater =
-        _mm_or_ps(_mm_or_ps(_mm_cmpgt_ps(sse2::Load(p), target),
-                            _mm_cmpgt_ps(sse2::Load(p + 4), target)),
-                  _mm_or_ps(_mm_cmpgt_ps(sse2::Load(p + 8), target),
-                            _mm_cmpgt_ps(sse2::Load(p + 12), target)));
-    if (_mm_movemask_ps(greater) != 0) {
+    if (simd::AnyOfSixteen<simd::Compare::kGreater>(values + (j - 16), v)) {
       peak = false;
       j -= 16;
       break;
@@ -228,7 +224,7 @@ bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looke
 void RollingWindowMax(const float* values, int32_t count, int32_t window, float* output,
                       int32_t* queue) noexcept {
   if (values == nullptr || output == nullptr || queue == nullptr || count < 1) return;
-  RollingWindowMaxSteps steps(values, count, window, queue);
+  RollingWindowMaxSteps steps(values, count, window < 1 ? 1 : window, queue);
   steps.Fill(0, count, output);
 }
 
@@ -241,4 +237,5 @@ void RollingWindowMax(const float* values, int32_t count, int32_t window, float*
   free(queue);
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

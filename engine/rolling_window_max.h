@@ -5,7 +5,10 @@
 
 #include <stdint.h>
 
+#include "engine/simd_path.h"
+
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // The number of int32_t slots RollingWindowMax needs: the smaller of the
 // effective window (window, or 1 below 1) and count; 0 when count < 1.
@@ -29,7 +32,7 @@ class RollingWindowMaxSteps {
   // values: count values, read while the object lives. slots: caller
   // storage of RollingWindowMaxQueueSlots(count, window) indices; its
   // contents on entry do not matter.
-  // REQUIRES: count >= 1, values and slots present.
+  // REQUIRES: count >= 1, window >= 1, values and slots present.
   RollingWindowMaxSteps(const float* values, int32_t count, int32_t window,
                         int32_t* slots) noexcept;
 
@@ -70,6 +73,25 @@ class RollingWindowMaxSteps {
   int32_t size_ = 0;
 };
 
+namespace rolling_max {
+
+// When no value of a window is NaN, the front of the candidate queue is the
+// latest index whose value equals the window's largest: a value that is
+// equal or greater drops every earlier candidate at or below it, and the
+// values queued in front of it are greater. So the written value is the
+// window's maximum with ties going to the later bar, which only decides
+// between +0 and -0. Later(earlier, later) is that choice for two values
+// (the form SSE's maxss computes in one instruction). The fold is
+// associative, so a scan may group the values in any way.
+inline float Later(float earlier, float later) { return earlier > later ? earlier : later; }
+
+// The fold of three values in bar order: the peak of a three-bar window
+// when none of them is NaN. The one statement of that fold, for the pass
+// that folds the default window itself.
+inline float FoldOfThree(float a, float b, float c) { return Later(Later(a, b), c); }
+
+}  // namespace rolling_max
+
 // Whether values[0..count-1] hold a NaN; false for count below 1.
 inline bool AnyNaN(const float* values, int32_t count) noexcept {
   int32_t nan = 0;
@@ -78,10 +100,11 @@ inline bool AnyNaN(const float* values, int32_t count) noexcept {
 }
 
 // Whether no value among values[max(0, i - W + 1)] to values[i - 1] (W is
-// window, or 1 below 1) is greater than values[i]: then values[i] is the
-// largest of its window. Looks back from bar i - 1 and stops at the first
-// greater value; adds the number of values it looked at to *looked.
-// REQUIRES: i >= 0, and none of those values nor values[i] is NaN.
+// window) is greater than values[i]: then values[i] is the largest of its
+// window. Looks back from bar i - 1 and stops at the first greater value;
+// adds the number of values it looked at to *looked.
+// REQUIRES: i >= 0, window >= 1, and none of those values nor values[i] is
+// NaN.
 bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looked) noexcept;
 
 // Fills output[0..count-1] with the outputs above, in one stretch.
@@ -95,6 +118,7 @@ void RollingWindowMax(const float* values, int32_t count, int32_t window, float*
 // storage cannot be obtained: writes nothing.
 void RollingWindowMax(const float* values, int32_t count, int32_t window, float* output) noexcept;
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_ROLLING_WINDOW_MAX_H_

@@ -3,17 +3,17 @@
 // for the rolling maximum, a scan and a fill per day for the previous-day
 // range, one struct of flags per bar for the classification) so that the
 // fast code in engine/ can be compared with it bit for bit on random
-// series. Also: a seeded random source for the tests' random series.
+// series. Also: the draws of the tests' random series.
 #ifndef ORVIK_ENGINE_TEST_MODELS_H_
 #define ORVIK_ENGINE_TEST_MODELS_H_
 
 #include <stdint.h>
 
-#include <random>
 #include <vector>
 
 #include "engine/engine.h"
 #include "tests/support/bars.h"
+#include "tests/support/split_mix64.h"
 
 namespace orvik::model {
 
@@ -64,15 +64,15 @@ Run RunModel(const test::Bars& bars, const EngineParameters& parameters);
 bool ModeValue(const Run& run, const test::Bars& bars, const EngineParameters& parameters,
                OutputMode mode, int32_t i, float* value);
 
-// A seeded source of test data; the same seed gives the same values on
-// every platform (mt19937 is fully specified; no std distributions).
+// The draws of the engine's tests from the one seeded generator,
+// SplitMix64: the same seed gives the same values on every platform.
 class Rng {
  public:
-  explicit Rng(uint32_t seed) : gen_(seed) {}
-  uint32_t Bits() { return static_cast<uint32_t>(gen_()); }
+  explicit Rng(uint64_t seed) : gen_(seed) {}
+  uint32_t Bits() { return static_cast<uint32_t>(gen_.Next() >> 32); }
   // 0 to n - 1; n > 0.
-  uint32_t Below(uint32_t n) { return Bits() % n; }
-  bool Percent(uint32_t p) { return Below(100) < p; }
+  uint32_t Below(uint32_t n) { return gen_.Below(n); }
+  bool Percent(uint32_t p) { return gen_.Percent(p); }
   // lo + a uniform fraction of (hi - lo), in float.
   float Uniform(float lo, float hi);
   template <typename T>
@@ -81,7 +81,7 @@ class Rng {
   }
 
  private:
-  std::mt19937 gen_;
+  test::SplitMix64 gen_;
 };
 
 }  // namespace orvik::model

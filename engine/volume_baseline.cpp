@@ -1,16 +1,10 @@
 #include "engine/volume_baseline.h"
 
 #include "engine/bar_math.h"
+#include "engine/simd.h"
 
 namespace orvik {
-
-namespace {
-
-// Bars per chunk of the anchored fill: most chunks of a session hold no
-// opening-window bar, so their baseline is a fill or a copy.
-constexpr int32_t kAnchorChunk = 32;
-
-}  // namespace
+inline namespace ORVIK_SIMD_PATH {
 
 void AnchoredBaseline::Fill(const BarSeries& series, int32_t begin, int32_t end, const float* mean,
                             float* baseline) noexcept {
@@ -18,33 +12,33 @@ void AnchoredBaseline::Fill(const BarSeries& series, int32_t begin, int32_t end,
   const float* __restrict day = series.dayKey + begin;
   float* __restrict out = baseline;
   const int32_t n = end - begin;
-  for (int32_t start = 0; start < n; start += kAnchorChunk) {
-    const int32_t stop = n - start > kAnchorChunk ? start + kAnchorChunk : n;
-    int32_t window = 0;
-    for (int32_t k = start; k < stop; ++k) window |= TimeInOpeningWindow(time[k]);
-    if (window == 0) {
-      // No bar of the chunk can take an anchor, so it holds throughout.
-      if (anchor_ > 0.0f) {
-        for (int32_t k = start; k < stop; ++k) out[k] = anchor_;
-      } else {
-        for (int32_t k = start; k < stop; ++k) out[k] = mean[k];
+  const auto step = [&](int32_t k) {
+    // The opening-window test needs no rounding; the day key is rounded
+    // only on window bars.
+    if (TimeInOpeningWindow(time[k])) {
+      const int32_t key = RoundHalfAway(day[k]);
+      if (key != anchoredDay_) {
+        anchor_ = begin + k > 0 ? mean[k - 1] : mean[k];
+        if (!(anchor_ > 0.0f)) anchor_ = mean[k];
+        anchoredDay_ = key;
       }
-      continue;
     }
-    for (int32_t k = start; k < stop; ++k) {
-      // The opening-window test needs no rounding; the day key is rounded
-      // only on window bars.
-      if (TimeInOpeningWindow(time[k])) {
-        const int32_t key = RoundHalfAway(day[k]);
-        if (key != anchoredDay_) {
-          anchor_ = begin + k > 0 ? mean[k - 1] : mean[k];
-          if (!(anchor_ > 0.0f)) anchor_ = mean[k];
-          anchoredDay_ = key;
-        }
-      }
-      out[k] = anchor_ > 0.0f ? anchor_ : mean[k];
+    out[k] = anchor_ > 0.0f ? anchor_ : mean[k];
+  };
+  // A session holds a few opening-window bars among hundreds: a group of
+  // one register's bars without one cannot take an anchor, so the anchor
+  // (or each bar's own mean) holds throughout it.
+  int32_t k = 0;
+  for (; n - k >= simd::kLanes; k += simd::kLanes) {
+    if (simd::AnyInRange(time + k, kOpeningTimeFrom, kOpeningTimeTo)) {
+      for (int32_t j = k; j < k + simd::kLanes; ++j) step(j);
+    } else if (anchor_ > 0.0f) {
+      simd::StoreLanes(out + k, anchor_);
+    } else {
+      simd::CopyLanes(mean + k, out + k);
     }
   }
+  for (; k < n; ++k) step(k);
 }
 
 void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline, const float* averageVolume,
@@ -59,4 +53,5 @@ void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline, const floa
   anchored.Fill(series, 0, n, averageVolume, volumeBaseline);
 }
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik

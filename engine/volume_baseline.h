@@ -7,8 +7,10 @@
 #include <stdint.h>
 
 #include "engine/engine.h"
+#include "engine/simd_path.h"
 
 namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
 
 // The anchored baseline over consecutive stretches of bars, with the anchor
 // and the anchored day carried from one stretch to the next. The first bar
@@ -47,6 +49,7 @@ class AnchoredBaseline {
 void FillVolumeBaseline(const BarSeries& series, bool anchorBaseline, const float* averageVolume,
                         float* volumeBaseline) noexcept;
 
+}  // namespace ORVIK_SIMD_PATH
 }  // namespace orvik
 
 #endif  // ORVIK_ENGINE_VOLUME_BASELINE_H_

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "engine/rolling_window_max.h"
-#include "engine/sse2.h"
+#include "engine/simd.h"
 
 namespace orvik {
 
@@ -33,7 +33,7 @@ constexpr size_t kAlignmentSlackBytes = kCacheLineBytes - sizeof(float);
 void* ZeroFilled(size_t bytes) {
   if (bytes > kClearedByHandBytes) return calloc(bytes, 1);
   void* block = malloc(bytes);
-  if (block != nullptr) sse2::StoreZeros(static_cast<float*>(block), bytes / sizeof(float));
+  if (block != nullptr) simd::StoreZeros(static_cast<float*>(block), bytes / sizeof(float));
   return block;
 }
 

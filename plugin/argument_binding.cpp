@@ -1,7 +1,6 @@
 #include "plugin/argument_binding.h"
 
 #include "engine/bar_math.h"
-#include "engine/sse2.h"
 #include "plugin/site_services.h"
 
 namespace orvik {
@@ -14,13 +13,6 @@ bool NumberAt(int32_t argCount, const FormulaValue* args, int32_t k, float* v) {
   return true;
 }
 
-// The truncation, raised to at least 1 (volumePeriod, peakWindow). NaN and
-// out-of-range values cut to INT32_MIN, so they too end at 1.
-int32_t AtLeastOne(float v) {
-  const int32_t cut = TruncateToInt32(v);
-  return cut > 1 ? cut : 1;
-}
-
 // riskAmount: v when v > 0, otherwise +0.0 (NaN and -0.0 included).
 float PositiveOrZero(float v) { return v > 0.0f ? v : 0.0f; }
 
@@ -29,16 +21,13 @@ bool HasAllArrays(const BarSeries& s) {
          s.volume != nullptr && s.timeOfDay != nullptr && s.dayKey != nullptr;
 }
 
-FormulaValue RunVariant(int32_t argCount, const FormulaValue* args, OutputMode mode,
-                        EngineParameters (*decode)(int32_t, const FormulaValue*), bool scanner) {
+// The call's result, cleared, and the run over its bars with the decoded
+// parameters. Decoding reads only the arguments, so it may come first.
+FormulaValue RunWith(int32_t argCount, const FormulaValue* args, OutputMode mode,
+                     const EngineParameters& parameters) {
   const FormulaValue result = PrepareResult();
   const BarSeries series = BindBarSeries(argCount, args);
   if (!HasAllArrays(series) || series.barCount <= 0) return result;
-  EngineParameters parameters = decode(argCount, args);
-  if (scanner) {
-    parameters.openingOnly = 1;
-    parameters.anchorBaseline = 1;
-  }
   float* output = result.kind == kValueArray ? result.array : nullptr;
   RunEngine(series, parameters, mode, output);
   return result;
@@ -58,7 +47,7 @@ FormulaValue PrepareResult() noexcept {
   if (result.kind != kValueArray || result.array == nullptr) return result;
   if (site.QueryBarCount == nullptr) return result;
   const int32_t n = site.QueryBarCount();
-  if (n > 0) sse2::StoreZeros(result.array, static_cast<size_t>(n));
+  ClearValues(result.array, n);
   return result;
 }
 
@@ -83,12 +72,14 @@ BarSeries BindBarSeries(int32_t argCount, const FormulaValue* args) noexcept {
 EngineParameters DecodeChartParameters(int32_t argCount, const FormulaValue* args) noexcept {
   EngineParameters p;  // the defaults
   float v = 0.0f;
-  if (NumberAt(argCount, args, 7, &v)) p.volumePeriod = AtLeastOne(v);
+  // The windows are cut toward zero (NaN and values outside int32_t to
+  // INT32_MIN); the engine raises them to 1.
+  if (NumberAt(argCount, args, 7, &v)) p.volumePeriod = TruncateToInt32(v);
   if (NumberAt(argCount, args, 8, &v)) p.yellowFactor = v;
   if (NumberAt(argCount, args, 9, &v)) p.blueFactor = v;
   if (NumberAt(argCount, args, 10, &v)) p.blueStartTime = TruncateToInt32(v);
   if (NumberAt(argCount, args, 11, &v)) p.blueEndTime = TruncateToInt32(v);
-  if (NumberAt(argCount, args, 12, &v)) p.peakWindow = AtLeastOne(v);
+  if (NumberAt(argCount, args, 12, &v)) p.peakWindow = TruncateToInt32(v);
   if (NumberAt(argCount, args, 13, &v)) p.orangeFactor = v;
   if (NumberAt(argCount, args, 14, &v)) p.riskAmount = PositiveOrZero(v);
   if (NumberAt(argCount, args, 15, &v)) p.openingOnly = v != 0.0f ? 1 : 0;  // NaN != 0
@@ -104,16 +95,19 @@ EngineParameters DecodeRiskParameters(int32_t argCount, const FormulaValue* args
 }
 
 FormulaValue RunChartVariant(int32_t argCount, const FormulaValue* args, OutputMode mode) noexcept {
-  return RunVariant(argCount, args, mode, DecodeChartParameters, false);
+  return RunWith(argCount, args, mode, DecodeChartParameters(argCount, args));
 }
 
 FormulaValue RunScannerVariant(int32_t argCount, const FormulaValue* args,
                                OutputMode mode) noexcept {
-  return RunVariant(argCount, args, mode, DecodeChartParameters, true);
+  EngineParameters parameters = DecodeChartParameters(argCount, args);
+  parameters.openingOnly = 1;
+  parameters.anchorBaseline = 1;
+  return RunWith(argCount, args, mode, parameters);
 }
 
 FormulaValue RunRiskVariant(int32_t argCount, const FormulaValue* args) noexcept {
-  return RunVariant(argCount, args, kQuantity, DecodeRiskParameters, false);
+  return RunWith(argCount, args, kQuantity, DecodeRiskParameters(argCount, args));
 }
 
 }  // namespace orvik

@@ -30,15 +30,16 @@ BarSeries BindBarSeries(int32_t argCount, const FormulaValue* args) noexcept;
 
 // The chart variant's parameters from positions 7 to 15; a position counts
 // only when argCount exceeds it and it holds a Number, else it takes its
-// default. anchorBaseline is off.
+// default. volumePeriod and peakWindow are cut toward zero, as they are
+// (RunEngine raises them to 1). anchorBaseline is off.
 EngineParameters DecodeChartParameters(int32_t argCount, const FormulaValue* args) noexcept;
 
 // The risk variant's parameters: the defaults, with riskAmount from
 // position 7 under the same rule. Positions 8 and up are never read.
 EngineParameters DecodeRiskParameters(int32_t argCount, const FormulaValue* args) noexcept;
 
-// The three variants. Each prepares the result, binds the series, decodes
-// its parameters and runs the engine once, then returns the record that
+// The three variants. Each decodes its parameters, prepares the result,
+// binds the series and runs the engine once, then returns the record that
 // PrepareResult gave. Nothing is reported: any failure returns that record
 // as it stands (cleared, or all-zero).
 FormulaValue RunChartVariant(int32_t argCount, const FormulaValue* args, OutputMode mode) noexcept;

@@ -5,6 +5,8 @@
 //
 //   parity_dump [--cases N] [--seed S]    the hash lines
 //   parity_dump --show CASE FUNCTION      one call's values, one bar a line
+//   --library PATH                        another build of the library than
+//                                         the one beside the program
 #include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,6 +18,7 @@
 #include "host_emulator/host_emulator.h"
 #include "tests/support/edge_series.h"
 #include "tests/support/float_bits.h"
+#include "tests/support/synthetic_intraday.h"
 
 namespace {
 
@@ -42,8 +45,8 @@ uint64_t HashRecord(const CallRecord& r) {
 
 int Usage() {
   fprintf(stderr,
-          "usage: parity_dump [--cases N] [--seed S]\n"
-          "       parity_dump [--seed S] --show CASE FUNCTION\n");
+          "usage: parity_dump [--library PATH] [--cases N] [--seed S]\n"
+          "       parity_dump [--library PATH] [--seed S] --show CASE FUNCTION\n");
   return 2;
 }
 
@@ -54,12 +57,15 @@ int main(int argc, char** argv) {
   uint64_t seed = kEdgeSeed;
   long showCase = -1;
   std::string showFunction;
+  std::string library;  // empty: the one beside the program
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cases" && i + 1 < argc) {
       cases = static_cast<uint32_t>(strtoul(argv[++i], nullptr, 10));
     } else if (a == "--seed" && i + 1 < argc) {
       seed = strtoull(argv[++i], nullptr, 0);
+    } else if (a == "--library" && i + 1 < argc) {
+      library = argv[++i];
     } else if (a == "--show" && i + 2 < argc) {
       showCase = strtol(argv[++i], nullptr, 10);
       showFunction = argv[++i];
@@ -70,7 +76,7 @@ int main(int argc, char** argv) {
 
   PluginLibrary lib;
   std::string error;
-  if (!lib.Load("", &error)) {
+  if (!lib.Load(library, &error)) {
     fprintf(stderr, "parity_dump: %s\n", error.c_str());
     return 1;
   }
@@ -103,6 +109,17 @@ int main(int argc, char** argv) {
   memset(&descriptor, 0, sizeof(descriptor));
   lib.GetPluginInfo(&descriptor);
   printf("descriptor %016" PRIx64 "\n", HashBytes(&descriptor, sizeof(descriptor)));
+  // The synthetic intraday series of the benchmarks and the runner, which
+  // every build must generate alike.
+  {
+    const orvik::test::Bars synthetic = orvik::test::SyntheticIntraday(20000, 7);
+    uint64_t h = kFnvOffset;
+    for (size_t k = 0; k < orvik::test::Bars::kArrayCount; ++k) {
+      const std::vector<float>& a = synthetic.Array(k);
+      h = HashBytes(a.data(), a.size() * sizeof(float), h);
+    }
+    printf("synthetic series %016" PRIx64 "\n", h);
+  }
   for (const FunctionEntry& row : table) {
     printf("row %s %u %u %u %u\n", row.name, row.arrayArgCount, row.stringArgCount,
            row.numberArgCount, row.defaultCount);

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 
 #include "host_emulator/host_emulator.h"
 #include "tests/support/same_bits.h"
+#include "tests/support/split_mix64.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ using orvik::host::CallRecord;
 using orvik::host::CallSetup;
 using orvik::test::Bars;
 using orvik::test::SameBits;
+using orvik::test::SplitMix64;
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 3;
@@ -33,10 +34,11 @@ constexpr size_t kDays = 12;
 // Five-minute bars from 09:15, several days, with volume spikes in and
 // out of the opening window and the odd NaN, all seeded by `seed`.
 Bars MakeSeries(uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> step(-0.8f, 0.8f);
-  std::uniform_real_distribution<float> volume(500.0f, 3000.0f);
-  std::uniform_int_distribution<int> spike(0, 19);
+  SplitMix64 random(seed);
+  // A float from lo to hi, in steps of (hi - lo) / 2^24.
+  const auto uniform = [&random](float lo, float hi) {
+    return lo + (hi - lo) * (static_cast<float>(random.Next() >> 40) * 0x1p-24f);
+  };
   Bars bars;
   bars.Resize(kBarsPerDay * kDays);
   float price = 100.0f + static_cast<float>(seed % 50);
@@ -45,13 +47,13 @@ Bars MakeSeries(uint32_t seed) {
       const size_t i = day * kBarsPerDay + k;
       const int minutes = 9 * 60 + 15 + static_cast<int>(k) * 5;
       const float open = price;
-      price += step(random);
+      price += uniform(-0.8f, 0.8f);
       bars.open[i] = open;
       bars.close[i] = price;
       bars.high[i] = std::fmax(open, price) + 0.25f;
       bars.low[i] = std::fmin(open, price) - 0.25f;
-      const int s = spike(random);
-      bars.volume[i] = volume(random) * (s == 0 ? 12.0f : s == 1 ? 6.0f : s == 2 ? 4.5f : 1.0f);
+      const uint32_t s = random.Below(20);
+      bars.volume[i] = uniform(500.0f, 3000.0f) * (s == 0 ? 12.0f : s == 1 ? 6.0f : s == 2 ? 4.5f : 1.0f);
       if (s == 3 && k % 7 == 0) bars.volume[i] = NAN;
       bars.timeOfDay[i] = static_cast<float>((minutes / 60) * 10000 + (minutes % 60) * 100);
       bars.dayKey[i] = static_cast<float>(1000 + day);

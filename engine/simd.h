@@ -1,0 +1,183 @@
+// The engine's one SIMD layer. Both targets have SSE2: x86-64 always, and
+// the 32-bit Windows build is compiled with -msse2 -mfpmath=sse so that its
+// single-precision arithmetic is the same as the native build's. So every
+// engine file may use these helpers and the SSE2 intrinsics without a
+// scalar fallback; a build without SSE2 stops here. In the units of the
+// AVX2 build (simd_path.h) __AVX2__ is defined, and the helpers that gain
+// from 8 lanes use them there; the values are the same.
+#ifndef ORVIK_ENGINE_SIMD_H_
+#define ORVIK_ENGINE_SIMD_H_
+
+#if !defined(__SSE2__)
+#error "the engine needs SSE2 (build with -msse2 -mfpmath=sse on i686)"
+#endif
+
+#include <emmintrin.h>
+#include <stddef.h>
+#include <stdint.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+#include "engine/simd_path.h"
+
+namespace orvik {
+inline namespace ORVIK_SIMD_PATH {
+namespace simd {
+
+// The lanes of x in the order kOrder (an _MM_SHUFFLE of lane numbers).
+template <int kOrder>
+inline __m128 Shuffle(__m128 x) {
+  return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(x), kOrder));
+}
+
+// x where it is a number, otherwise instead, lane by lane.
+inline __m128 Ordered(__m128 x, __m128 instead) {
+  const __m128 number = _mm_cmpord_ps(x, x);
+  return _mm_or_ps(_mm_and_ps(number, x), _mm_andnot_ps(number, instead));
+}
+
+// The low two lanes of x, and the high two, widened to double.
+inline __m128d LowToDouble(__m128 x) { return _mm_cvtps_pd(x); }
+inline __m128d HighToDouble(__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x)); }
+
+// The four floats at p, and a store of four floats to p; p needs no
+// alignment.
+inline __m128 Load(const float* p) { return _mm_loadu_ps(p); }
+inline void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
+
+// Values per group of the helpers below: one register's floats.
+#if defined(__AVX2__)
+constexpr int32_t kLanes = 8;
+#else
+constexpr int32_t kLanes = 4;
+#endif
+
+// Whether one of values[0..kLanes-1] lies in [from, to); NaN does not.
+inline bool AnyInRange(const float* values, float from, float to) {
+#if defined(__AVX2__)
+  const __m256 x = _mm256_loadu_ps(values);
+  const __m256 in = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_set1_ps(from), _CMP_GE_OS),
+                                  _mm256_cmp_ps(x, _mm256_set1_ps(to), _CMP_LT_OS));
+  return _mm256_movemask_ps(in) != 0;
+#else
+  const __m128 x = _mm_loadu_ps(values);
+  const __m128 in = _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(from)), _mm_cmplt_ps(x, _mm_set1_ps(to)));
+  return _mm_movemask_ps(in) != 0;
+#endif
+}
+
+// v to values[0..kLanes-1]; from[0..kLanes-1] to to[0..kLanes-1], bit for
+// bit.
+inline void StoreLanes(float* values, float v) {
+#if defined(__AVX2__)
+  _mm256_storeu_ps(values, _mm256_set1_ps(v));
+#else
+  _mm_storeu_ps(values, _mm_set1_ps(v));
+#endif
+}
+inline void CopyLanes(const float* from, float* to) {
+#if defined(__AVX2__)
+  _mm256_storeu_ps(to, _mm256_loadu_ps(from));
+#else
+  _mm_storeu_ps(to, _mm_loadu_ps(from));
+#endif
+}
+
+// How a lane compares with the value AnyOfSixteen looks for. Both are
+// false where either side is NaN.
+enum class Compare { kEqual, kGreater };
+
+// Whether one of values[0..15] is equal to (kEqual) or greater than
+// (kGreater) v: sixteen compares and one test of their lanes.
+template <Compare kCompare>
+inline bool AnyOfSixteen(const float* values, float v) {
+#if defined(__AVX2__)
+  const __m256 target = _mm256_set1_ps(v);
+  const auto compare = [target](const float* p) {
+    const __m256 x = _mm256_loadu_ps(p);
+    return kCompare == Compare::kEqual ? _mm256_cmp_ps(x, target, _CMP_EQ_OQ)
+                                       : _mm256_cmp_ps(x, target, _CMP_GT_OS);
+  };
+  return _mm256_movemask_ps(_mm256_or_ps(compare(values), compare(values + 8))) != 0;
+#else
+  const __m128 target = _mm_set1_ps(v);
+  const auto compare = [target](const float* p) {
+    const __m128 x = _mm_loadu_ps(p);
+    return kCompare == Compare::kEqual ? _mm_cmpeq_ps(x, target) : _mm_cmpgt_ps(x, target);
+  };
+  const __m128 any = _mm_or_ps(_mm_or_ps(compare(values), compare(values + 4)),
+                               _mm_or_ps(compare(values + 8), compare(values + 12)));
+  return _mm_movemask_ps(any) != 0;
+#endif
+}
+
+// Sets values[0, n) to +0.0; nothing for n == 0. Up to three values one
+// at a time to the first 16-byte boundary, sixteen values a turn in four
+// stores (in the AVX2 build: to a 32-byte boundary four values at a time,
+// then thirty-two a turn in four), then four a store, then the last one to
+// three one at a time. Compilers turn a plain
+// clearing loop, and these loops too, into a call to the C library's memset, which in the 32-bit
+// Windows runtime of some hosts fills several times more slowly than these stores; the empty asm
+// hides the index from them, so the loops stay loops.
+inline void StoreZeros(float* values, size_t n) {
+  const __m128 zero = _mm_setzero_ps();
+  size_t i = 0;
+  // Up to three values one at a time first, so that the stores of four
+  // values are 16-byte aligned: arrays that a 32-bit Windows host hands
+  // out are often 8-byte aligned only, and there every fourth unaligned
+  // store of a run would cross a cache line and cost two.
+  const size_t head = (0u - reinterpret_cast<uintptr_t>(values)) / sizeof(float) % 4;
+  for (; i < head && i < n; ++i) {
+    _mm_store_ss(values + i, zero);
+    __asm__("" : "+r"(i));
+  }
+#if defined(__AVX2__)
+  if (n - i >= 64) {
+    for (; (reinterpret_cast<uintptr_t>(values + i) & 31) != 0; i += 4) {
+      Store(values + i, zero);
+      __asm__("" : "+r"(i));
+    }
+    const __m256 zero8 = _mm256_setzero_ps();
+    for (; n - i >= 32; i += 32) {
+      _mm256_store_ps(values + i, zero8);
+      _mm256_store_ps(values + i + 8, zero8);
+      _mm256_store_ps(values + i + 16, zero8);
+      _mm256_store_ps(values + i + 24, zero8);
+      __asm__("" : "+r"(i));
+    }
+  }
+#endif
+  for (; n - i >= 16; i += 16) {
+    Store(values + i, zero);
+    Store(values + i + 4, zero);
+    Store(values + i + 8, zero);
+    Store(values + i + 12, zero);
+    __asm__("" : "+r"(i));
+  }
+  for (; n - i >= 4; i += 4) {
+    Store(values + i, zero);
+    __asm__("" : "+r"(i));
+  }
+  if (n - i >= 1) _mm_store_ss(values + i, zero);
+  if (n - i >= 2) _mm_store_ss(values + i + 1, zero);
+  if (n - i >= 3) _mm_store_ss(values + i + 2, zero);
+}
+
+// Copies from[0, n) to to[0, n) bit for bit (NaN payloads too), four
+// values a store; a loop for the same reason as StoreZeros (memcpy).
+// REQUIRES: the two ranges do not overlap.
+inline void CopyValues(const float* from, size_t n, float* to) {
+  size_t i = 0;
+  for (; n - i >= 4; i += 4) {
+    Store(to + i, Load(from + i));
+    __asm__("" : "+r"(i));
+  }
+  for (; i < n; ++i) _mm_store_ss(to + i, _mm_load_ss(from + i));
+}
+
+}  // namespace simd
+}  // namespace ORVIK_SIMD_PATH
+}  // namespace orvik
+
+#endif  // ORVIK_ENGINE_SIMD_H_
