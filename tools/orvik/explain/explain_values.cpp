@@ -2,52 +2,35 @@
 
 #include <cassert>
 
-#include "engine/previous_day_range.h"
-#include "engine/rolling_mean.h"
-#include "engine/rolling_window_max.h"
 #include "engine/volume_baseline.h"
+#include "tests/support/whole_series.h"
 
 namespace orvik::cli {
 EngineValues ComputeEngineValues(const BarFile& bars, const EngineParameters& parameters,
                                  size_t at) {
   assert(at < bars.size());
-  const host::Bars& b = bars.bars;
-  const BarSeries series = b.View();
-  const int32_t n = series.barCount;
+  const BarSeries series = bars.bars.View();
+  test::WholeSeriesArrays w = test::WholeSeriesArrays::Computed(series, parameters);
 
-  std::vector<float> mean(bars.size()), baseline(bars.size()), peak(bars.size());
-  std::vector<float> prevHigh(bars.size()), prevLow(bars.size());
-  RollingMeanVolume(series.volume, n, parameters.volumePeriod, mean.data());
   EngineValues v;
   if (parameters.anchorBaseline != 0) {
-    // One bar at a time up to bar at: the anchored day changes exactly on
-    // the bar that takes an anchor.
+    // One bar at a time up to bar at, only to see which bar takes the
+    // anchor: the anchored day changes exactly on that bar.
     AnchoredBaseline anchored;
+    float baseline = 0;  // the values are w's; only the anchor's bar is new here
     for (int32_t i = 0; i <= static_cast<int32_t>(at); ++i) {
       const int32_t dayBefore = anchored.anchoredDay();
-      anchored.Fill(series, i, i + 1, mean.data() + i, baseline.data() + i);
+      anchored.Fill(series, i, i + 1, w.averageVolume.data() + i, &baseline);
       if (anchored.anchoredDay() != dayBefore) v.anchorBar = i;
     }
-  } else {
-    FillVolumeBaseline(series, false, mean.data(), baseline.data());
   }
-  RollingWindowMax(series.volume, n, parameters.peakWindow, peak.data());
-  PreviousDayRange(series, prevHigh.data(), prevLow.data());
-
-  v.averageVolume = mean[at];
-  v.volumeBaseline = baseline[at];
-  v.volumePeak = peak[at];
-  v.prevDayHigh = prevHigh[at];
-  v.prevDayLow = prevLow[at];
-  v.previousBaseline = baseline[at > 0 ? at - 1 : 0];
-  WorkingArrays arrays;  // whole-series arrays, as ClassifyBar takes them
-  arrays.averageVolume = mean.data();
-  arrays.volumeBaseline = baseline.data();
-  arrays.volumePeak = peak.data();
-  arrays.prevDayHigh = prevHigh.data();
-  arrays.prevDayLow = prevLow.data();
-  arrays.blockBars = n;
-  v.flags = ClassifyBar(series, parameters, arrays, static_cast<int32_t>(at));
+  v.averageVolume = w.averageVolume[at];
+  v.volumeBaseline = w.volumeBaseline[at];
+  v.volumePeak = w.volumePeak[at];
+  v.prevDayHigh = w.prevDayHigh[at];
+  v.prevDayLow = w.prevDayLow[at];
+  v.previousBaseline = w.volumeBaseline[at > 0 ? at - 1 : 0];
+  v.flags = ClassifyBar(series, parameters, w.View(), static_cast<int32_t>(at));
   return v;
 }
 
