@@ -229,18 +229,17 @@ void RegisterPathBenchmarks(SimdPath path) {
   // Flat cost: mode 0 over volumePeriod, peakWindow and a falling volume.
   auto* period = bm::RegisterBenchmark((prefix + "compute/period").c_str(), ComputePeriod, path);
   auto* window = bm::RegisterBenchmark((prefix + "compute/window").c_str(), ComputeWindow, path,
-                            Shape::kIntraday);
-  auto* falling = bm::RegisterBenchmark((prefix + "compute/descending").c_str(), ComputeWindow, path,
-                            Shape::kDescending);
-  auto* nanVolume = bm::RegisterBenchmark((prefix + "compute/nan-volume").c_str(), ComputeWindow, path,
-                            Shape::kNanVolume);
-  auto* fractionalVolume =
-      bm::RegisterBenchmark((prefix + "compute/fractional-volume").c_str(), ComputeWindow, path,
-                            Shape::kFractionalVolume);
+                                       Shape::kIntraday);
+  auto* falling = bm::RegisterBenchmark((prefix + "compute/descending").c_str(), ComputeWindow,
+                                        path, Shape::kDescending);
+  auto* nanVolume = bm::RegisterBenchmark((prefix + "compute/nan-volume").c_str(), ComputeWindow,
+                                          path, Shape::kNanVolume);
+  auto* fractionalVolume = bm::RegisterBenchmark((prefix + "compute/fractional-volume").c_str(),
+                                                 ComputeWindow, path, Shape::kFractionalVolume);
   // Spikes that are all their window's peak: the most work the orange
   // checks do before the rolling maximum takes over.
-  auto* spikes = bm::RegisterBenchmark((prefix + "compute/equal-spikes").c_str(), ComputeWindow, path,
-                            Shape::kEqualSpikes);
+  auto* spikes = bm::RegisterBenchmark((prefix + "compute/equal-spikes").c_str(), ComputeWindow,
+                                       path, Shape::kEqualSpikes);
   for (int64_t n : {int64_t{10000}, int64_t{1000000}}) {
     for (int64_t w : kWindows) {
       period->Args({w, n});

@@ -28,7 +28,6 @@ enum class Shape {
 // rest of the program. Same bars on every run and machine.
 const test::Bars& Series(Shape shape, int32_t bars);
 
-
 }  // namespace orvik::bench
 
 #endif  // ORVIK_BENCH_SYNTHETIC_SERIES_H_

@@ -126,10 +126,10 @@ constexpr bool ModeReadsOrange(OutputMode mode) {
 
 // Where the pass takes each bar's rolling volume peak from.
 enum class PeakSource {
-  kArray,       // volumePeak
-  kOfThree,     // the largest of the bar's volume and the two before it
-  kOwnVolume,   // the bar's own volume: the orange test's peak condition
-                // holds for every volume but NaN
+  kArray,      // volumePeak
+  kOfThree,    // the largest of the bar's volume and the two before it
+  kOwnVolume,  // the bar's own volume: the orange test's peak condition
+               // holds for every volume but NaN
 };
 
 // The per-bar pass for modes 0 to 11 over bars begin to end - 1: classifies

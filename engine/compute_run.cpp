@@ -172,7 +172,7 @@ class BlockStages {
   // While true (no NaN volume yet, and looks left) the pass folds or
   // checks the peak; from then on the rolling maximum fills volumePeak.
   bool checking_ = true;
-  int64_t looksLeft_ = 0;  // kLooksPerBar a bar, less the values looked at
+  int64_t looksLeft_ = 0;      // kLooksPerBar a bar, less the values looked at
   bool checksOrange_ = false;  // the last Fill's block takes CheckOrange
 };
 

@@ -133,7 +133,6 @@ TEST(RunEngine, PassesRiskAmountAndRoutesPriceLevels) {
   }
 }
 
-// ---------------------------------------------------------------------------
 // Random runs against the literal model: every mode, every bar, every bit.
 
 struct Scenario {

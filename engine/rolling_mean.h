@@ -135,8 +135,8 @@ inline __m128 MeanGroupOfLanes(__m256d d, __m256d bars, __m256d* carry) {
   // [d0, d0+d1, d1+d2, d2+d3], then [d0, d0+d1, d0+d1+d2, d0+d1+d2+d3]
   const __m256d p1 =
       _mm256_add_pd(d, _mm256_blend_pd(_mm256_permute4x64_pd(d, _MM_SHUFFLE(2, 1, 0, 0)), zero, 1));
-  const __m256d p =
-      _mm256_add_pd(p1, _mm256_blend_pd(_mm256_permute4x64_pd(p1, _MM_SHUFFLE(1, 0, 0, 0)), zero, 3));
+  const __m256d p = _mm256_add_pd(
+      p1, _mm256_blend_pd(_mm256_permute4x64_pd(p1, _MM_SHUFFLE(1, 0, 0, 0)), zero, 3));
   const __m256d sums = _mm256_add_pd(*carry, p);
   *carry = _mm256_add_pd(*carry, _mm256_permute4x64_pd(p, _MM_SHUFFLE(3, 3, 3, 3)));
   return _mm_max_ps(_mm256_cvtpd_ps(_mm256_div_pd(sums, bars)), _mm_set1_ps(1.0f));

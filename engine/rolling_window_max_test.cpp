@@ -197,14 +197,13 @@ TEST(IsWindowPeak, LooksBackToTheFirstGreaterValue) {
     int64_t looked;
   };
   const Case kCases[] = {
-      {0, 50, true, 0},        // bar 0 is its window
-      {9, 50, true, 9},        // ties are peaks; the window reaches bar 0
-      {40, 30, true, 29},      // the 6 lies just outside the window
-      {40, 31, false, 30},     // just inside: a step of sixteen, then one at a time
-      {12, 50, false, 2},      // one at a time from the start
+      {0, 50, true, 0},            // bar 0 is its window
+      {9, 50, true, 9},            // ties are peaks; the window reaches bar 0
+      {40, 30, true, 29},          // the 6 lies just outside the window
+      {40, 31, false, 30},         // just inside: a step of sixteen, then one at a time
+      {12, 50, false, 2},          // one at a time from the start
       {99, INT32_MAX, false, 32},  // found in the second step of sixteen
-      {70, INT32_MAX, true, 70},
-      {5, 1, true, 0},
+      {70, INT32_MAX, true, 70},  {5, 1, true, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << "bar " << c.i << ", window " << c.window);

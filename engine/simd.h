@@ -62,7 +62,8 @@ inline bool AnyInRange(const float* values, float from, float to) {
   return _mm256_movemask_ps(in) != 0;
 #else
   const __m128 x = _mm_loadu_ps(values);
-  const __m128 in = _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(from)), _mm_cmplt_ps(x, _mm_set1_ps(to)));
+  const __m128 in =
+      _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(from)), _mm_cmplt_ps(x, _mm_set1_ps(to)));
   return _mm_movemask_ps(in) != 0;
 #endif
 }

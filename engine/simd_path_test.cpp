@@ -80,8 +80,14 @@ Bars Series(Volumes kind, int32_t n, uint32_t seed) {
     if (kind == Volumes::kInfinities && rng.Percent(1)) v = rng.Percent(50) ? kInf : -kInf;
     const float o = rng.Pick(kPrices);
     const float c = rng.Pick(kPrices);
-    bars.Add(Bar().Open(o).High(o > c ? o + 1 : c + 1).Low(o < c ? o - 1 : c - 1).Close(c)
-                 .Volume(v).Time(time).Day(day));
+    bars.Add(Bar()
+                 .Open(o)
+                 .High(o > c ? o + 1 : c + 1)
+                 .Low(o < c ? o - 1 : c - 1)
+                 .Close(c)
+                 .Volume(v)
+                 .Time(time)
+                 .Day(day));
     time += rng.Percent(5) ? 0.5f : 100.0f;
   }
   return bars;
@@ -113,8 +119,8 @@ TEST_F(SimdPathTest, BothPathsGiveTheSameBits) {
         p.openingOnly = anchor;
         for (OutputMode mode = 0; mode <= kLastMode; ++mode) {
           SCOPED_TRACE("volumes " + std::to_string(static_cast<int>(kind)) + ", peakWindow " +
-                       std::to_string(window) + ", anchor " + std::to_string(anchor) +
-                       ", mode " + std::to_string(mode));
+                       std::to_string(window) + ", anchor " + std::to_string(anchor) + ", mode " +
+                       std::to_string(mode));
           ForceSse2PathForTesting(true);
           const std::vector<float> sse2 = Values(bars, p, mode);
           ForceSse2PathForTesting(false);
@@ -136,8 +142,8 @@ TEST_F(SimdPathTest, ClearValuesWritesExactlyTheValuesAskedFor) {
     ForceSse2PathForTesting(sse2);
     for (int32_t offset = 0; offset < 8; ++offset) {
       for (int32_t count : {0, 1, 3, 4, 15, 16, 31, 63, 64, 65, 95, 96, 97, 200, 1000}) {
-        SCOPED_TRACE(::testing::Message() << (sse2 ? "SSE2" : "AVX2") << ", offset " << offset
-                                          << ", count " << count);
+        SCOPED_TRACE(::testing::Message()
+                     << (sse2 ? "SSE2" : "AVX2") << ", offset " << offset << ", count " << count);
         std::vector<float> values(static_cast<size_t>(count) + 16, kMark);
         ClearValues(values.data() + offset, count);
         std::vector<float> want(values.size(), kMark);

@@ -28,12 +28,11 @@ class Library {
   // Calls the function of that name (as PluginSession::Find reads it) over
   // the seven arrays (ToBarArrays), with the keywords of ToArgumentValues
   // as Numbers after them, and returns its result, one float32 per bar, in
-  // an array of its own (storage from result_storage.h). The arrays are read in place; the GIL is released
-  // during the call, so calls on several threads run at once. Throws
-  // pybind11::value_error for an unknown name (with the nearest one),
-  // the errors of ToBarArrays and ToArgumentValues before anything runs,
-  // and EngineError when the function does not return the host's result
-  // array or writes past it.
+  // an array of its own (storage from result_storage.h). The arrays are read in place; the GIL is
+  // released during the call, so calls on several threads run at once. Throws pybind11::value_error
+  // for an unknown name (with the nearest one), the errors of ToBarArrays and ToArgumentValues
+  // before anything runs, and EngineError when the function does not return the host's result array
+  // or writes past it.
   pybind11::array_t<float> Call(const std::string& name, const pybind11::sequence& arrays,
                                 const pybind11::dict& arguments) const;
 

@@ -53,7 +53,10 @@ Bars MakeSeries(uint32_t seed) {
       bars.high[i] = std::fmax(open, price) + 0.25f;
       bars.low[i] = std::fmin(open, price) - 0.25f;
       const uint32_t s = random.Below(20);
-      bars.volume[i] = uniform(500.0f, 3000.0f) * (s == 0 ? 12.0f : s == 1 ? 6.0f : s == 2 ? 4.5f : 1.0f);
+      bars.volume[i] = uniform(500.0f, 3000.0f) * (s == 0   ? 12.0f
+                                                   : s == 1 ? 6.0f
+                                                   : s == 2 ? 4.5f
+                                                            : 1.0f);
       if (s == 3 && k % 7 == 0) bars.volume[i] = NAN;
       bars.timeOfDay[i] = static_cast<float>((minutes / 60) * 10000 + (minutes % 60) * 100);
       bars.dayKey[i] = static_cast<float>(1000 + day);
