@@ -10,6 +10,7 @@
 #ifndef ORVIK_TOOLS_ORVIK_OUTPUT_FILE_IO_H_
 #define ORVIK_TOOLS_ORVIK_OUTPUT_FILE_IO_H_
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <memory>
@@ -32,6 +33,7 @@ bool RemoveFileUtf8(const std::string& path);
 void RememberInput(const std::string& path);
 void ForgetInputs();
 
+class CheckedWriter;
 class GzipStream;
 
 // An output file under construction. Write appends to the temporary file
@@ -57,10 +59,12 @@ class AtomicOutputFile {
  private:
   void Abandon();
   void WriteBytes(std::string_view bytes);
+  [[noreturn]] void ThrowWriteError(int error) const;
   std::string target_;
   std::string final_;      // the target with its symlinks followed
   std::string temporary_;  // empty: writing straight into final_
-  FILE* file_ = nullptr;
+  intptr_t handle_ = -1;                  // kNoHandle (-1): closed
+  std::unique_ptr<CheckedWriter> writer_;  // writes to handle_
   std::unique_ptr<GzipStream> gzip_;  // null: the text is written as it is
 };
 
