@@ -185,6 +185,21 @@ bool IsWriteProtected(const std::string& path) {
 #endif
 }
 
+bool IsDevice(const std::string& path) {
+#if defined(_WIN32)
+  const HANDLE h = CreateFileW(WideOrAnsi(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(h);
+  CloseHandle(h);
+  return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 bool IsStandardInput(const std::string& path) {
 #if defined(_WIN32)
   FileIdentity in, out;

@@ -40,6 +40,12 @@ int RenameOver(const std::string& from, const std::string& to);
 // read-only attribute.
 bool IsWriteProtected(const std::string& path);
 
+// Whether path is a device rather than a disk file. On Windows the file
+// system may not know a device at all (under wine, /dev/full has no
+// attributes), so the open file's type decides; elsewhere false, the file's
+// status tells.
+bool IsDevice(const std::string& path);
+
 // Whether standard input is the regular file path is (the same device and
 // inode; on Windows the same volume and file index).
 bool IsStandardInput(const std::string& path);

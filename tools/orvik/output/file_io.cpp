@@ -187,7 +187,7 @@ AtomicOutputFile::AtomicOutputFile(std::string target) : target_(std::move(targe
   const fs::file_status status = fs::status(targetPath, ec);
   if (fs::is_directory(status)) throw CommandError("cannot write " + name + ": it is a folder");
   int error = 0;
-  if (final_.empty() || (fs::exists(status) && !fs::is_regular_file(status))) {
+  if (final_.empty() || (fs::exists(status) && !fs::is_regular_file(status)) || IsDevice(final_)) {
     // A FIFO, a device or an open file of the process: written into as it is.
     final_ = target_;
     error = OpenStraight(final_, &handle_);
