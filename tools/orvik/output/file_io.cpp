@@ -249,10 +249,6 @@ void AtomicOutputFile::WriteBytes(std::string_view text) {
 }
 
 void AtomicOutputFile::ThrowWriteError(int error) const {
-#if !defined(_WIN32)
-  // A FIFO whose reader went away ends the run as standard output does.
-  if (error == EPIPE && temporary_.empty()) raise(SIGPIPE);
-#endif
   throw CommandError("cannot write " + EscapeForMessage(target_) + ": " + ErrorReason(error));
 }
 
