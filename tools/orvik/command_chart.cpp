@@ -48,7 +48,7 @@ Window FindWindow(const BarFile& bars, const ChartOptions& options) {
     }
   }
   if (w.first == w.end) {
-    throw CommandError("no bar of " + options.input +
+    throw CommandError("no bar of " + EscapeForMessage(options.input) +
                        " lies in the days asked for (its bars run from " +
                        FormatDate(bars.date.front()) + " to " + FormatDate(bars.date.back()) + ")");
   }
