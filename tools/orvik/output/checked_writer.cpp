@@ -147,32 +147,35 @@ void FailWritesAfterForTesting(long long bytes, int error) {
   gBytesBeforeFailure.store(bytes < 0 ? -1 : bytes);
 }
 
-CheckedStreamBuffer::CheckedStreamBuffer(intptr_t handle) : writer_(handle) {
-  buffer_.reserve(kStreamBufferBytes);
+CheckedStreamBuffer::CheckedStreamBuffer(intptr_t handle)
+    : writer_(handle), buffer_(kStreamBufferBytes) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
 }
 
 CheckedStreamBuffer::~CheckedStreamBuffer() { Drain(); }
 
 bool CheckedStreamBuffer::Drain() {
-  const bool ok = writer_.Write(buffer_);
-  buffer_.clear();
+  const bool ok = writer_.Write(std::string_view(pbase(), static_cast<size_t>(pptr() - pbase())));
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
   return ok;
 }
 
 CheckedStreamBuffer::int_type CheckedStreamBuffer::overflow(int_type c) {
-  if (traits_type::eq_int_type(c, traits_type::eof())) return Drain() ? 0 : traits_type::eof();
-  buffer_ += traits_type::to_char_type(c);
-  if (buffer_.size() >= kStreamBufferBytes && !Drain()) return traits_type::eof();
-  return writer_.error() == 0 ? c : traits_type::eof();
+  if (!Drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
 }
 
 std::streamsize CheckedStreamBuffer::xsputn(const char* s, std::streamsize n) {
-  if (writer_.error() != 0) return 0;
   const size_t size = static_cast<size_t>(n);
-  if (buffer_.size() + size < kStreamBufferBytes) {
-    buffer_.append(s, size);
+  if (size <= static_cast<size_t>(epptr() - pptr())) {
+    memcpy(pptr(), s, size);
+    pbump(static_cast<int>(n));
     return n;
   }
+  // More than the buffer holds: what is buffered, then the text straight.
   if (!Drain() || !writer_.Write(std::string_view(s, size))) return 0;
   return n;
 }

@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvik::cli {
 
@@ -63,7 +64,7 @@ class CheckedStreamBuffer : public std::streambuf {
  private:
   bool Drain();
   CheckedWriter writer_;
-  std::string buffer_;
+  std::vector<char> buffer_;  // the put area
 };
 
 // Thrown when the reader of standard output went away (a closed pipe under
