@@ -127,9 +127,9 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
   WriteFileAtomically(output, RenderSvgChart(d));
   // A name the runner chose is told on err, leaving out empty; one given with -o on out.
   std::ostream& report = options.output.empty() ? err : out;
-  report << "wrote " << EscapeForMessage(output) << " (" << d.count << " bars from " << FormatDate(firstDate) << " "
-         << FormatTime(bars.time[first]) << " to " << FormatDate(lastDate) << " "
-         << FormatTime(bars.time[w.end - 1]) << ")\n";
+  report << "wrote " << EscapeForMessage(output) << " (" << d.count << " bars from "
+         << FormatDate(firstDate) << " " << FormatTime(bars.time[first]) << " to "
+         << FormatDate(lastDate) << " " << FormatTime(bars.time[w.end - 1]) << ")\n";
 }
 
 }  // namespace orvik::cli

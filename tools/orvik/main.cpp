@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   // with the system's reason, never dropped.
   orvik::cli::CheckedStreamBuffer buffer(orvik::cli::StandardOutputHandle());
   std::ostream out(&buffer);
-  const int status = orvik::cli::OrvikMain(static_cast<int>(pointers.size()), pointers.data(),
-                                           out, std::cerr, orvik::cli::StandardErrorIsTerminal());
+  const int status = orvik::cli::OrvikMain(static_cast<int>(pointers.size()), pointers.data(), out,
+                                           std::cerr, orvik::cli::StandardErrorIsTerminal());
   if (status == 0 && !out.flush()) {
     std::cerr << "orvik: cannot write standard output: "
               << orvik::cli::ErrorReason(buffer.writer().error()) << "\n";

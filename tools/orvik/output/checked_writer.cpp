@@ -28,8 +28,10 @@ std::atomic<int> gInjectedError{0};
 size_t AllowedBytes(size_t size) {
   long long left = gBytesBeforeFailure.load();
   while (left >= 0) {
-    const long long take = left < static_cast<long long>(size) ? left : static_cast<long long>(size);
-    if (gBytesBeforeFailure.compare_exchange_weak(left, left - take)) return static_cast<size_t>(take);
+    const long long take =
+        left < static_cast<long long>(size) ? left : static_cast<long long>(size);
+    if (gBytesBeforeFailure.compare_exchange_weak(left, left - take))
+      return static_cast<size_t>(take);
   }
   return size;
 }
@@ -186,7 +188,8 @@ void CheckStandardOutput(std::ostream& out) {
   out.flush();
   if (out) return;
   const auto* buffer = dynamic_cast<const CheckedStreamBuffer*>(out.rdbuf());
-  const int error = buffer != nullptr && buffer->writer().error() != 0 ? buffer->writer().error() : EIO;
+  const int error =
+      buffer != nullptr && buffer->writer().error() != 0 ? buffer->writer().error() : EIO;
 #if defined(_WIN32)
   if (error == EPIPE) throw ReaderGone();
 #endif

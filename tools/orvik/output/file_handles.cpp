@@ -92,9 +92,9 @@ bool IdentityOf(HANDLE h, FileIdentity* id) {
 
 int OpenStraight(const std::string& path, intptr_t* handle) {
 #if defined(_WIN32)
-  const HANDLE h = CreateFileW(WideOrAnsi(path).c_str(), GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileW(WideOrAnsi(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError();
   *handle = reinterpret_cast<intptr_t>(h);
 #else
@@ -125,14 +125,15 @@ int OpenTemporary(const std::string& path, const std::string& like, intptr_t* ha
 #else
   struct stat old {};
   const bool copy = !like.empty() && stat(like.c_str(), &old) == 0;
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      copy ? 0600 : 0666);
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, copy ? 0600 : 0666);
   if (fd < 0) return errno;
   if (copy) {
     // The owner first: changing it clears the set-user-ID bits that the
     // mode then restores. A user who may not give the file away keeps it,
     // with the group where the user belongs to it.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (fchown(fd, old.st_uid, old.st_gid) != 0)
+      (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
     if (fchmod(fd, old.st_mode & 07777) != 0) {
       const int error = errno;
       close(fd);
@@ -215,7 +216,8 @@ bool IsStandardInput(const std::string& path) {
   if (in.volume != 0 && out.volume != 0) return in.volume == out.volume;
   return in.size == out.size && in.written == out.written;
 #else
-  struct stat in {}, out {};
+  struct stat in {
+  }, out{};
   return fstat(0, &in) == 0 && S_ISREG(in.st_mode) && stat(path.c_str(), &out) == 0 &&
          in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 #endif

@@ -69,11 +69,11 @@ class AtomicOutputFile {
   void WriteBytes(std::string_view bytes);
   [[noreturn]] void ThrowWriteError(int error) const;
   std::string target_;
-  std::string final_;      // the target with its symlinks followed
-  std::string temporary_;  // empty: writing straight into final_
-  intptr_t handle_ = -1;                  // kNoHandle (-1): closed
+  std::string final_;                      // the target with its symlinks followed
+  std::string temporary_;                  // empty: writing straight into final_
+  intptr_t handle_ = -1;                   // kNoHandle (-1): closed
   std::unique_ptr<CheckedWriter> writer_;  // writes to handle_
-  std::unique_ptr<GzipStream> gzip_;  // null: the text is written as it is
+  std::unique_ptr<GzipStream> gzip_;       // null: the text is written as it is
 };
 
 // Writes text to the target through an AtomicOutputFile.

@@ -50,12 +50,14 @@ TEST(EscapeForMessage, ControlCharactersBecomeVisible) {
       {"plain/name.csv", 0, "plain/name.csv"},
       {"a\x1b[31mred\nb\rc\td", 0, "a\\x1b[31mred\\nb\\rc\\td"},
       {std::string("nul\0del\x7f", 8), 0, "nul\\x00del\\x7f"},
-      {"C:\\bars\\x.csv", 0, "C:\\bars\\x.csv"},                // backslashes stay
+      {"C:\\bars\\x.csv", 0, "C:\\bars\\x.csv"},  // backslashes stay
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x88", 0, "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\x88"},
-      {"csi\xc2\x9b" "1m", 0, "csi\\u009b1m"},                  // a C1 control
-      {"bad\xff\xc3", 0, "bad\\xff\\xc3"},                      // not UTF-8, cut sequence
-      {"sur\xed\xa0\x80", 0, "sur\\xed\\xa0\\x80"},             // a surrogate
-      {"over\xc0\xaf", 0, "over\\xc0\\xaf"},                    // an overlong slash
+      {"csi\xc2\x9b"
+       "1m",
+       0, "csi\\u009b1m"},                           // a C1 control
+      {"bad\xff\xc3", 0, "bad\\xff\\xc3"},           // not UTF-8, cut sequence
+      {"sur\xed\xa0\x80", 0, "sur\\xed\\xa0\\x80"},  // a surrogate
+      {"over\xc0\xaf", 0, "over\\xc0\\xaf"},         // an overlong slash
       {"abcdef", 3, "abc ... (3 more)"},
       {"abc", 3, "abc"},
       {"\xc3\xa9\xc3\xa9\xc3\xa9", 1, "\xc3\xa9 ... (2 more)"},  // never cuts a character
@@ -79,10 +81,10 @@ TEST(WriteFaults, ReasonsReadTheSameOnBothRunners) {
     DWORD code;
     int error;
   };
-  const Case kCases[] = {{ERROR_DISK_FULL, ENOSPC},     {ERROR_HANDLE_DISK_FULL, ENOSPC},
-                         {ERROR_BROKEN_PIPE, EPIPE},    {ERROR_NO_DATA, EPIPE},
-                         {ERROR_ACCESS_DENIED, EACCES}, {ERROR_WRITE_PROTECT, EROFS},
-                         {ERROR_CRC, EIO}};
+  const Case kCases[] = {
+      {ERROR_DISK_FULL, ENOSPC}, {ERROR_HANDLE_DISK_FULL, ENOSPC}, {ERROR_BROKEN_PIPE, EPIPE},
+      {ERROR_NO_DATA, EPIPE},    {ERROR_ACCESS_DENIED, EACCES},    {ERROR_WRITE_PROTECT, EROFS},
+      {ERROR_CRC, EIO}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(ErrnoOfSystemError(c.code), c.error);
@@ -154,8 +156,8 @@ TEST(WriteFaults, AFullDiskOnStandardOutputIsAnError) {
 TEST(OutputPermissions, AWriteProtectedTargetIsRefused) {
   ScratchFolder folder;
   WriteFile(folder / "out.csv", "earlier\n");
-  fs::permissions(folder / "out.csv", fs::perms::owner_write | fs::perms::group_write |
-                                          fs::perms::others_write,
+  fs::permissions(folder / "out.csv",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   const auto o = Orvik({"run", Fixture("two_days.csv"), "-o", folder / "out.csv"});
   EXPECT_EQ(o.status, 1);
