@@ -182,6 +182,16 @@ TEST(OutputPermissions, AnExistingTargetKeepsItsMode) {
     EXPECT_EQ(st.st_mode & 07777, mode);
     EXPECT_NE(ReadFile(folder / "out.csv"), "earlier\n");
   }
+  // The owner and group stay where the runner may set them (root may).
+  if (geteuid() == 0) {
+    WriteFile(folder / "theirs.csv", "earlier\n");
+    ASSERT_EQ(chown((folder / "theirs.csv").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(Orvik({"run", Fixture("two_days.csv"), "-o", folder / "theirs.csv"}).status, 0);
+    struct stat st {};
+    ASSERT_EQ(stat((folder / "theirs.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
   // A new file: the default mode under the umask, not the temporary file's 600.
   for (mode_t mask : {022, 027, 077}) {
     SCOPED_TRACE(mask);
