@@ -5,6 +5,7 @@
 #include "tools/orvik/chart/svg_chart.h"
 #include "tools/orvik/command_line_rules.h"
 #include "tools/orvik/commands.h"
+#include "tools/orvik/output/checked_writer.h"
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/file_io.h"
 #include "tools/orvik/reader/read_options_check.h"
@@ -239,6 +240,7 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       bench.format = FormatOf(benchFormat);
       CommandBench(bench, out, err);
     }
+    CheckStandardOutput(out);
   });
   return parsed != 0 ? parsed : status;
 }

@@ -7,6 +7,7 @@
 #include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/command_prologue.h"
 #include "tools/orvik/output/file_io.h"
+#include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/chart/svg_chart.h"
 
 namespace orvik::cli {
@@ -47,7 +48,7 @@ Window FindWindow(const BarFile& bars, const ChartOptions& options) {
     }
   }
   if (w.first == w.end) {
-    throw CommandError("no bar of " + options.input +
+    throw CommandError("no bar of " + EscapeForMessage(options.input) +
                        " lies in the days asked for (its bars run from " +
                        FormatDate(bars.date.front()) + " to " + FormatDate(bars.date.back()) + ")");
   }
@@ -126,9 +127,9 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
   WriteFileAtomically(output, RenderSvgChart(d));
   // A name the runner chose is told on err, leaving out empty; one given with -o on out.
   std::ostream& report = options.output.empty() ? err : out;
-  report << "wrote " << output << " (" << d.count << " bars from " << FormatDate(firstDate) << " "
-         << FormatTime(bars.time[first]) << " to " << FormatDate(lastDate) << " "
-         << FormatTime(bars.time[w.end - 1]) << ")\n";
+  report << "wrote " << EscapeForMessage(output) << " (" << d.count << " bars from "
+         << FormatDate(firstDate) << " " << FormatTime(bars.time[first]) << " to "
+         << FormatDate(lastDate) << " " << FormatTime(bars.time[w.end - 1]) << ")\n";
 }
 
 }  // namespace orvik::cli

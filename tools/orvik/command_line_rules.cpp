@@ -3,6 +3,7 @@
 #include <map>
 #include <new>
 
+#include "tools/orvik/output/checked_writer.h"
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/plugin_session.h"
@@ -262,6 +263,8 @@ int ParseAndRun(CLI::App& app, const std::vector<std::string>& args, std::ostrea
 
   try {
     dispatch();
+  } catch (const ReaderGone&) {
+    return kExitData;  // the reader of standard output went away: nothing to tell it
   } catch (const UsageError& e) {
     out.flush();
     err << "orvik: " << e.what() << "\n";

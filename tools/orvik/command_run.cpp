@@ -3,6 +3,7 @@
 
 #include "tools/orvik/command_prologue.h"
 #include "tools/orvik/commands.h"
+#include "tools/orvik/output/checked_writer.h"
 #include "tools/orvik/output/file_io.h"
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/output/record_output.h"
@@ -36,6 +37,7 @@ void CommandRun(const RunOptions& options, std::ostream& out, std::ostream& err)
       file->Write(chunk);
     } else {
       out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      if (!out) CheckStandardOutput(out);
     }
     chunk.clear();
   };

@@ -37,7 +37,7 @@ std::vector<BarFile> LoadBars(const std::string& path, const ReadOptions& option
   CsvError error;
   ReadOptions read = options;
   read.allSymbols = everySymbol;
-  if (path != "-") RememberInput(path);
+  RememberInput(path);
   if (!ReadBarCsv(path, read, &series, &error)) throw CommandError(error.ToString());
   return series;
 }

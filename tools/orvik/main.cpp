@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "tools/orvik/cli.h"
+#include "tools/orvik/output/checked_writer.h"
+#include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/terminal.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +14,16 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args = orvik::cli::Utf8Arguments(argc, argv);
   std::vector<const char*> pointers;
   for (const std::string& a : args) pointers.push_back(a.c_str());
-  return orvik::cli::OrvikMain(static_cast<int>(pointers.size()), pointers.data(), std::cout,
-                               std::cerr, orvik::cli::StandardErrorIsTerminal());
+  // Standard output through a checked writer: a refused write is reported
+  // with the system's reason, never dropped.
+  orvik::cli::CheckedStreamBuffer buffer(orvik::cli::StandardOutputHandle());
+  std::ostream out(&buffer);
+  const int status = orvik::cli::OrvikMain(static_cast<int>(pointers.size()), pointers.data(), out,
+                                           std::cerr, orvik::cli::StandardErrorIsTerminal());
+  if (status == 0 && !out.flush()) {
+    std::cerr << "orvik: cannot write standard output: "
+              << orvik::cli::ErrorReason(buffer.writer().error()) << "\n";
+    return orvik::cli::kExitData;
+  }
+  return status;
 }

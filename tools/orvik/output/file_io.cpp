@@ -10,8 +10,11 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/orvik/output/checked_writer.h"
 #include "tools/orvik/output/errors.h"
+#include "tools/orvik/output/file_handles.h"
 #include "tools/orvik/output/gzip_stream.h"
+#include "tools/orvik/output/message_escape.h"
 
 #if defined(_WIN32)
 #include <process.h>
@@ -44,18 +47,6 @@ bool Wide(const std::string& s, std::wstring* w) {
   return true;
 }
 #endif
-
-bool RenameOver(const std::string& from, const std::string& to) {
-#if defined(_WIN32)
-  std::wstring wideFrom, wideTo;
-  if (Wide(from, &wideFrom) && Wide(to, &wideTo)) {
-    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-  }
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return rename(from.c_str(), to.c_str()) == 0;
-#endif
-}
 
 // The temporary files being written, for the signal handler: fixed slots,
 // so that the handler only reads memory that is always there.
@@ -173,12 +164,20 @@ void ForgetInputs() {
 
 AtomicOutputFile::AtomicOutputFile(std::string target) : target_(std::move(target)) {
   const fs::path targetPath = fs::u8path(target_);
+  const std::string name = EscapeForMessage(target_);
   {
     std::lock_guard<std::mutex> lock(gInputsMutex);
     for (const std::string& input : gInputs) {
+      if (input == "-") {
+        if (IsStandardInput(target_)) {
+          throw UsageError("the output " + name +
+                           " is the standard input; write the output to another file");
+        }
+        continue;
+      }
       std::error_code ec;
       if (fs::equivalent(fs::u8path(input), targetPath, ec) && !ec) {
-        throw UsageError("the output " + target_ + " is the input " + input +
+        throw UsageError("the output " + name + " is the input " + EscapeForMessage(input) +
                          "; write the output to another file");
       }
     }
@@ -186,29 +185,42 @@ AtomicOutputFile::AtomicOutputFile(std::string target) : target_(std::move(targe
   final_ = FollowLinks(targetPath).u8string();
   std::error_code ec;
   const fs::file_status status = fs::status(targetPath, ec);
-  if (fs::is_directory(status)) throw CommandError("cannot write " + target_ + ": it is a folder");
-  if (final_.empty() || (fs::exists(status) && !fs::is_regular_file(status))) {
+  if (fs::is_directory(status)) throw CommandError("cannot write " + name + ": it is a folder");
+  int error = 0;
+  if (final_.empty() || (fs::exists(status) && !fs::is_regular_file(status)) || IsDevice(final_)) {
     // A FIFO, a device or an open file of the process: written into as it is.
     final_ = target_;
-    file_ = OpenFileUtf8(final_, "wb");
+    error = OpenStraight(final_, &handle_);
   } else {
-    temporary_ = final_ + "." + std::to_string(ProcessId()) + ".tmp";
-    Register(temporary_);
-    file_ = OpenFileUtf8(temporary_, "wb");
-    if (file_ == nullptr) Unregister(temporary_);
+    if (fs::exists(status) && IsWriteProtected(final_)) {
+      throw CommandError("cannot write " + name +
+                         ": it is write-protected; make it writable or write to another file");
+    }
+    const std::string stem = final_ + "." + std::to_string(ProcessId());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      temporary_ = stem + (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".tmp";
+      Register(temporary_);
+      error = OpenTemporary(temporary_, fs::exists(status) ? final_ : std::string(), &handle_);
+      if (error == 0) break;
+      Unregister(temporary_);
+      if (error != EEXIST) break;  // a leftover of an earlier run: try the next name
+    }
   }
-  if (file_ == nullptr) {
-    throw CommandError("cannot write " + target_ + ": " + strerror(errno));
+  if (error != 0) {
+    temporary_.clear();
+    handle_ = kNoHandle;
+    throw CommandError("cannot write " + name + ": " + ErrorReason(error));
   }
+  writer_ = std::make_unique<CheckedWriter>(handle_);
   if (IsGzipName(target_)) gzip_ = std::make_unique<GzipStream>();
 }
 
 AtomicOutputFile::~AtomicOutputFile() { Abandon(); }
 
 void AtomicOutputFile::Abandon() {
-  if (file_ == nullptr) return;
-  fclose(file_);
-  file_ = nullptr;
+  if (handle_ == kNoHandle) return;
+  CloseHandleOf(handle_, !temporary_.empty(), true);
+  handle_ = kNoHandle;
   if (!temporary_.empty()) {
     RemoveFileUtf8(temporary_);
     Unregister(temporary_);
@@ -216,7 +228,9 @@ void AtomicOutputFile::Abandon() {
 }
 
 void AtomicOutputFile::Write(std::string_view text) {
-  if (file_ == nullptr) throw CommandError("cannot write " + target_ + ": already closed");
+  if (handle_ == kNoHandle) {
+    throw CommandError("cannot write " + EscapeForMessage(target_) + ": already closed");
+  }
   if (gzip_ == nullptr) {
     WriteBytes(text);
     return;
@@ -227,35 +241,40 @@ void AtomicOutputFile::Write(std::string_view text) {
 }
 
 void AtomicOutputFile::WriteBytes(std::string_view text) {
-  if (!text.empty() && fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-    const std::string why = strerror(errno);
+  if (!writer_->Write(text)) {
+    const int error = writer_->error();
     Abandon();
-    throw CommandError("cannot write " + target_ + ": " + why);
+    ThrowWriteError(error);
   }
 }
 
+void AtomicOutputFile::ThrowWriteError(int error) const {
+  throw CommandError("cannot write " + EscapeForMessage(target_) + ": " + ErrorReason(error));
+}
+
 void AtomicOutputFile::Commit() {
-  if (file_ == nullptr) throw CommandError("cannot write " + target_ + ": already closed");
+  if (handle_ == kNoHandle) {
+    throw CommandError("cannot write " + EscapeForMessage(target_) + ": already closed");
+  }
   if (gzip_ != nullptr) {
     std::string bytes;
     gzip_->Finish(&bytes);
     gzip_.reset();
     WriteBytes(bytes);
   }
-  const bool closed = fclose(file_) == 0;
-  file_ = nullptr;
+  const int closeError = CloseHandleOf(handle_, !temporary_.empty(), false);
+  handle_ = kNoHandle;
   if (temporary_.empty()) {
-    if (!closed) throw CommandError("cannot write " + target_ + ": the data was refused");
+    if (closeError != 0) ThrowWriteError(closeError);
     return;
   }
-  const bool renamed = closed && RenameOver(temporary_, final_);
-  if (!renamed) RemoveFileUtf8(temporary_);
+  const int renameError = closeError != 0 ? closeError : RenameOver(temporary_, final_);
+  if (renameError != 0) RemoveFileUtf8(temporary_);
   Unregister(temporary_);
-  if (!renamed) {
-    throw CommandError("cannot write " + target_ +
-                       (closed ? ": cannot rename the "
-                                 "temporary file over it"
-                               : ": the disk refused the data"));
+  if (closeError != 0) ThrowWriteError(closeError);
+  if (renameError != 0) {
+    throw CommandError("cannot write " + EscapeForMessage(target_) +
+                       ": cannot rename the temporary file over it: " + ErrorReason(renameError));
   }
 }
 

@@ -4,12 +4,18 @@
 // target that is a symlink is written through (the link stays, its target
 // gets the text); one that exists and is no regular file (a FIFO, a device
 // such as /dev/stdout or /dev/null) is written straight into, never renamed
-// over. An output that is one of the command's input files is refused, and
-// a SIGINT or SIGTERM while writing removes the temporary file. A target
-// named .gz (or .svgz) gets the text gzip-compressed (gzip_stream.h).
+// over. An output that is one of the command's input files (or the file
+// standard input reads) is refused, and so is an existing target the user
+// may not write (file_handles.h: IsWriteProtected). The temporary file
+// takes an existing target's mode and owner, or the default mode under the
+// umask. A SIGINT or SIGTERM while writing removes the temporary file; on
+// Windows it is deleted when its handle closes, however the run ends, until
+// Commit clears that. A target named .gz (or .svgz) gets the text
+// gzip-compressed (gzip_stream.h).
 #ifndef ORVIK_TOOLS_ORVIK_OUTPUT_FILE_IO_H_
 #define ORVIK_TOOLS_ORVIK_OUTPUT_FILE_IO_H_
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include <memory>
@@ -28,18 +34,22 @@ bool RemoveFileUtf8(const std::string& path);
 
 // The input files of the current command: an output that is one of them
 // (the same file, also through another path, a link or a hard link) is
-// refused. ForgetInputs starts a new command. Safe from several threads.
+// refused; "-" stands for standard input, refused when it reads the
+// output's file. ForgetInputs starts a new command. Safe from several threads.
 void RememberInput(const std::string& path);
 void ForgetInputs();
 
+class CheckedWriter;
 class GzipStream;
 
 // An output file under construction. Write appends to the temporary file
 // (compressed when IsGzipName(target)); Commit closes it and renames it
 // over the target. Anything that fails, or a file destroyed before Commit,
-// removes the temporary file and leaves the target as it was. Errors
-// throw CommandError naming the target; an output that is an input throws
-// UsageError before anything is written.
+// removes the temporary file and leaves the target as it was. Every write,
+// the close and the rename are checked: errors throw CommandError "cannot
+// write NAME: REASON" with the name escaped (message_escape.h) and the
+// system's reason (checked_writer.h: ErrorReason); an output that is an
+// input throws UsageError before anything is written.
 class AtomicOutputFile {
  public:
   explicit AtomicOutputFile(std::string target);
@@ -57,11 +67,13 @@ class AtomicOutputFile {
  private:
   void Abandon();
   void WriteBytes(std::string_view bytes);
+  [[noreturn]] void ThrowWriteError(int error) const;
   std::string target_;
-  std::string final_;      // the target with its symlinks followed
-  std::string temporary_;  // empty: writing straight into final_
-  FILE* file_ = nullptr;
-  std::unique_ptr<GzipStream> gzip_;  // null: the text is written as it is
+  std::string final_;                      // the target with its symlinks followed
+  std::string temporary_;                  // empty: writing straight into final_
+  intptr_t handle_ = -1;                   // kNoHandle (-1): closed
+  std::unique_ptr<CheckedWriter> writer_;  // writes to handle_
+  std::unique_ptr<GzipStream> gzip_;       // null: the text is written as it is
 };
 
 // Writes text to the target through an AtomicOutputFile.
