@@ -32,14 +32,35 @@ void CollectFolder(const std::filesystem::path& folder, bool recursive,
   namespace fs = std::filesystem;
   std::vector<std::string> inFolder;
   std::vector<fs::path> subFolders;
-  std::vector<std::string> left;
+  std::vector<std::string> left, broken;  // broken: links that count as failed
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
     const fs::path& p = it->path();
-    if (it->is_directory(fileEc)) {
+    if (it->is_symlink(fileEc) && !fs::exists(it->status(fileEc))) {
+      // A link that leads to nothing is a bar file the user may expect read.
+      std::error_code linkEc;
+      const fs::path target = fs::read_symlink(p, linkEc);
+      (void)fs::status(p, fileEc);
+      broken.push_back(p.u8string() + ": a link to " +
+                          (linkEc ? std::string("a target") : target.u8string()) +
+                          (fileEc && fileEc != std::errc::no_such_file_or_directory
+                               ? " that cannot be followed: " + fileEc.message()
+                               : " that does not exist"));
+    } else if (it->is_directory(fileEc)) {
       if (it->is_symlink(fileEc)) {
-        left.push_back(p.u8string() + ": a link to a folder, not followed");
+        std::error_code loopEc;
+        const fs::path target = fs::canonical(p, loopEc);
+        const fs::path here = fs::canonical(folder, loopEc);
+        const std::string t = target.u8string(), h = here.u8string();
+        // A link to this folder or to one above it would scan it for ever.
+        if (!loopEc && (t == h || (h.size() > t.size() && h.compare(0, t.size(), t) == 0 &&
+                                   (h[t.size()] == '/' || h[t.size()] == '\\')))) {
+          broken.push_back(p.u8string() + ": a link back to the folder " + t +
+                              " (a folder loop), not followed");
+        } else {
+          left.push_back(p.u8string() + ": a link to a folder, not followed");
+        }
       } else if (recursive) {
         subFolders.push_back(p);
       } else {
@@ -54,6 +75,8 @@ void CollectFolder(const std::filesystem::path& folder, bool recursive,
   if (ec) problems->push_back(folder.u8string() + ": cannot list the folder: " + ec.message());
   std::sort(inFolder.begin(), inFolder.end());
   std::sort(left.begin(), left.end());
+  std::sort(broken.begin(), broken.end());
+  problems->insert(problems->end(), broken.begin(), broken.end());
   std::sort(subFolders.begin(), subFolders.end());
   files->insert(files->end(), inFolder.begin(), inFolder.end());
   skipped->insert(skipped->end(), left.begin(), left.end());
