@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/reader/csv_text.h"
 #include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/output/number_format.h"
@@ -128,7 +129,7 @@ bool BarReader::Finish(std::vector<BarFile>* out) {
   }
   out->clear();
   for (SeriesBuilder& s : series_) {
-    out->push_back(s.Finish(error_->file));
+    out->push_back(s.Finish(EscapeForMessage(error_->file)));
     for (std::string& note : notes_) out->back().notes.push_back(note);
   }
   return true;
@@ -234,7 +235,7 @@ bool BarReader::Number(std::string_view f, float* x) {
 bool BarReader::RowFault(int64_t number, int32_t column, std::string message, bool unterminated) {
   if (!unterminated) return Fail(number, column, std::move(message));
   if (options_.lenient) {
-    notes_.push_back(error_->file + ": line " + std::to_string(number) +
+    notes_.push_back(EscapeForMessage(error_->file) + ": line " + std::to_string(number) +
                      ", the last, is cut short and left out");
     return true;
   }
