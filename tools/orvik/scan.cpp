@@ -26,9 +26,12 @@ bool IsBarFileName(const std::filesystem::path& p) {
   return endsWith(".csv") || endsWith(".csv.gz");
 }
 
+// ancestors holds the folders above folder in the walk: a sub-folder that
+// is one of them (through a link the system does not show as one, as under
+// wine, or a bind mount) is a loop.
 void CollectFolder(const std::filesystem::path& folder, bool recursive,
                    std::vector<std::string>* files, std::vector<std::string>* problems,
-                   std::vector<std::string>* skipped) {
+                   std::vector<std::string>* skipped, std::vector<std::filesystem::path>* ancestors) {
   namespace fs = std::filesystem;
   std::vector<std::string> inFolder;
   std::vector<fs::path> subFolders;
@@ -80,7 +83,20 @@ void CollectFolder(const std::filesystem::path& folder, bool recursive,
   std::sort(subFolders.begin(), subFolders.end());
   files->insert(files->end(), inFolder.begin(), inFolder.end());
   skipped->insert(skipped->end(), left.begin(), left.end());
-  for (const fs::path& sub : subFolders) CollectFolder(sub, true, files, problems, skipped);
+  ancestors->push_back(folder);
+  for (const fs::path& sub : subFolders) {
+    auto same = std::find_if(ancestors->begin(), ancestors->end(), [&sub](const fs::path& a) {
+      std::error_code sameEc;
+      return fs::equivalent(sub, a, sameEc) && !sameEc;
+    });
+    if (same != ancestors->end()) {
+      problems->push_back(sub.u8string() + ": the same folder as " + same->u8string() +
+                          " (a folder loop), not followed");
+    } else {
+      CollectFolder(sub, true, files, problems, skipped, ancestors);
+    }
+  }
+  ancestors->pop_back();
 }
 
 // The first n bars of bars.
@@ -121,7 +137,8 @@ std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
     std::error_code ec;
     const fs::path path = fs::u8path(p);
     if (fs::is_directory(path, ec)) {
-      CollectFolder(path, recursive, &files, problems, skipped);
+      std::vector<fs::path> ancestors;
+      CollectFolder(path, recursive, &files, problems, skipped, &ancestors);
     } else if (fs::exists(path, ec)) {
       files.push_back(p);
     } else {
