@@ -26,6 +26,25 @@ bool IsBarFileName(const std::filesystem::path& p) {
   return endsWith(".csv") || endsWith(".csv.gz");
 }
 
+// The folder, of folder and the ancestors above it, that sub is (by the
+// system's identity of files, so through links too), or null.
+const std::filesystem::path* LoopTarget(const std::filesystem::path& sub,
+                                        const std::filesystem::path& folder,
+                                        const std::vector<std::filesystem::path>& ancestors) {
+  auto same = [&sub](const std::filesystem::path& a) {
+    std::error_code ec;
+    return std::filesystem::equivalent(sub, a, ec) && !ec;
+  };
+  if (same(folder)) return &folder;
+  auto it = std::find_if(ancestors.begin(), ancestors.end(), same);
+  return it == ancestors.end() ? nullptr : &*it;
+}
+
+std::string LoopMessage(const std::filesystem::path& sub, const std::filesystem::path& same) {
+  return sub.u8string() + ": the same folder as " + same.u8string() +
+         " (a folder loop), not followed";
+}
+
 // ancestors holds the folders above folder in the walk: a sub-folder that
 // is one of them (through a link the system does not show as one, as under
 // wine, or a bind mount) is a loop.
@@ -52,15 +71,8 @@ void CollectFolder(const std::filesystem::path& folder, bool recursive,
                                : " that does not exist"));
     } else if (it->is_directory(fileEc)) {
       if (it->is_symlink(fileEc)) {
-        std::error_code loopEc;
-        const fs::path target = fs::canonical(p, loopEc);
-        const fs::path here = fs::canonical(folder, loopEc);
-        const std::string t = target.u8string(), h = here.u8string();
-        // A link to this folder or to one above it would scan it for ever.
-        if (!loopEc && (t == h || (h.size() > t.size() && h.compare(0, t.size(), t) == 0 &&
-                                   (h[t.size()] == '/' || h[t.size()] == '\\')))) {
-          broken.push_back(p.u8string() + ": a link back to the folder " + t +
-                              " (a folder loop), not followed");
+        if (const fs::path* same = LoopTarget(p, folder, *ancestors)) {
+          broken.push_back(LoopMessage(p, *same));
         } else {
           left.push_back(p.u8string() + ": a link to a folder, not followed");
         }
@@ -83,20 +95,15 @@ void CollectFolder(const std::filesystem::path& folder, bool recursive,
   std::sort(subFolders.begin(), subFolders.end());
   files->insert(files->end(), inFolder.begin(), inFolder.end());
   skipped->insert(skipped->end(), left.begin(), left.end());
-  ancestors->push_back(folder);
   for (const fs::path& sub : subFolders) {
-    auto same = std::find_if(ancestors->begin(), ancestors->end(), [&sub](const fs::path& a) {
-      std::error_code sameEc;
-      return fs::equivalent(sub, a, sameEc) && !sameEc;
-    });
-    if (same != ancestors->end()) {
-      problems->push_back(sub.u8string() + ": the same folder as " + same->u8string() +
-                          " (a folder loop), not followed");
-    } else {
-      CollectFolder(sub, true, files, problems, skipped, ancestors);
+    if (const fs::path* same = LoopTarget(sub, folder, *ancestors)) {
+      problems->push_back(LoopMessage(sub, *same));
+      continue;
     }
+    ancestors->push_back(folder);
+    CollectFolder(sub, true, files, problems, skipped, ancestors);
+    ancestors->pop_back();
   }
-  ancestors->pop_back();
 }
 
 // The first n bars of bars.

@@ -98,14 +98,20 @@ class PieceFile {
     return gz_ != nullptr;
   }
   size_t Read(char* to, size_t bytes) {
-    if (file_ != nullptr) return fread(to, 1, bytes, file_);
+    if (file_ != nullptr) {
+      const size_t n = fread(to, 1, bytes, file_);
+      if (n < bytes && ferror(file_) != 0) readErrno_ = errno;
+      return n;
+    }
     const int n = gzread(gz_, to, static_cast<unsigned>(bytes));
     if (n < 0) gzFailed_ = true;
     return n > 0 ? static_cast<size_t>(n) : 0;
   }
   // Why the reading failed, or empty.
   std::string Failure() {
-    if (file_ != nullptr) return ferror(file_) != 0 ? "cannot read the file" : "";
+    if (file_ != nullptr) {
+      return ferror(file_) != 0 ? std::string("cannot read the file: ") + strerror(readErrno_) : "";
+    }
     int code = Z_OK;
     const char* message = gzerror(gz_, &code);
     if (gzFailed_ || (code != Z_OK && code != Z_STREAM_END)) {
@@ -129,6 +135,7 @@ class PieceFile {
   gzFile gz_ = nullptr;
   std::string path_;
   bool gzFailed_ = false;
+  int readErrno_ = 0;
 };
 
 }  // namespace
