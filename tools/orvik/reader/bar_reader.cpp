@@ -308,7 +308,8 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
   if (unterminated && dataRows_ > 0 && lastDigits + 2 <= fewestLastDigits_) {
     return RowFault(number, static_cast<int32_t>(fields_.size()),
                     Quote(fields_.back()) + " has " + std::to_string(lastDigits) +
-                        " digits where every row before it has at least " +
+                        (lastDigits == 1 ? " digit" : " digits") +
+                        " where every row before it has at least " +
                         std::to_string(fewestLastDigits_),
                     true);
   }
