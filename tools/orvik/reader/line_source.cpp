@@ -18,6 +18,13 @@ namespace orvik::cli {
 namespace {
 
 constexpr size_t kPiece = 1 << 20;
+// The first piece of a file is smaller: a megabyte's room for each reading
+// of a small file is 256 pages touched anew each time (under wine, a
+// mapping of its own that wine touches whole before each read), which made
+// most of the time of a scan of many small files and kept its threads
+// waiting on the process's page tables. Room this small is reused from the
+// heap.
+constexpr size_t kFirstPiece = 64 << 10;
 
 void AppendUtf8(std::string* out, uint32_t c) {
   if (c < 0x80) {
@@ -246,7 +253,7 @@ bool LineSource::ForEachPiece(const PieceHandler& handler, std::string* why) con
   }
   PieceFile f;
   if (!f.Open(path_, why)) return false;
-  std::vector<char> buffer(kPiece);
+  std::vector<char> buffer(kFirstPiece);
   bool first = true;
   size_t n = 0;
   while ((n = f.Read(buffer.data(), buffer.size())) > 0) {
@@ -263,6 +270,7 @@ bool LineSource::ForEachPiece(const PieceHandler& handler, std::string* why) con
       }
     }
     if (!handler(piece)) return true;
+    if (n == buffer.size() && n < kPiece) buffer.resize(kPiece);  // a larger file
   }
   *why = f.Failure();
   return why->empty();
