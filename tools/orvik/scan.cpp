@@ -59,18 +59,22 @@ void CollectFolder(const std::filesystem::path& folder, bool recursive,
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
     const fs::path& p = it->path();
-    if (it->is_symlink(fileEc) && !fs::exists(it->status(fileEc))) {
+    // The entry's own type, and for a link its target's: one query each, as
+    // each is a call to the system (under wine, a costly one).
+    const fs::file_status own = it->symlink_status(fileEc);
+    const bool isLink = fs::is_symlink(own);
+    const fs::file_status type = isLink ? it->status(fileEc) : own;
+    if (isLink && !fs::exists(type)) {
       // A link that leads to nothing is a bar file the user may expect read.
       std::error_code linkEc;
       const fs::path target = fs::read_symlink(p, linkEc);
-      (void)fs::status(p, fileEc);
       broken.push_back(p.u8string() + ": a link to " +
-                          (linkEc ? std::string("a target") : target.u8string()) +
-                          (fileEc && fileEc != std::errc::no_such_file_or_directory
-                               ? " that cannot be followed: " + fileEc.message()
-                               : " that does not exist"));
-    } else if (it->is_directory(fileEc)) {
-      if (it->is_symlink(fileEc)) {
+                       (linkEc ? std::string("a target") : target.u8string()) +
+                       (fileEc && fileEc != std::errc::no_such_file_or_directory
+                            ? " that cannot be followed: " + fileEc.message()
+                            : " that does not exist"));
+    } else if (fs::is_directory(type)) {
+      if (isLink) {
         if (const fs::path* same = LoopTarget(p, folder, *ancestors)) {
           broken.push_back(LoopMessage(p, *same));
         } else {
@@ -81,7 +85,7 @@ void CollectFolder(const std::filesystem::path& folder, bool recursive,
       } else {
         left.push_back(p.u8string() + ": a folder (--recursive scans it)");
       }
-    } else if (it->is_regular_file(fileEc) && IsBarFileName(p)) {
+    } else if (fs::is_regular_file(type) && IsBarFileName(p)) {
       inFolder.push_back(p.u8string());
     } else {
       left.push_back(p.u8string() + ": not a .csv or .csv.gz file");

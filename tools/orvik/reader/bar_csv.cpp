@@ -59,6 +59,28 @@ bool ReadStream(const std::string& path, std::string* text, std::string* why) {
   return true;
 }
 
+// The whole text of the plain file at path into *text when it holds at
+// most kSmallFile bytes: such a file is then opened once, not once per pass
+// (a scan of many small files spends most of its time opening them, under
+// wine most of all). False for a larger file, a compressed one, and one
+// that cannot be read, which the passes then read or refuse.
+constexpr size_t kSmallFile = 64 << 10;
+
+bool ReadIfSmall(const std::string& path, std::string* text) {
+  if (path.size() >= 3 && path[path.size() - 3] == '.' &&
+      (path[path.size() - 2] | 0x20) == 'g' && (path[path.size() - 1] | 0x20) == 'z') {
+    return false;  // named as compressed, whatever its first bytes
+  }
+  FILE* f = OpenFileUtf8(path, "rb");
+  if (f == nullptr) return false;
+  text->resize(kSmallFile + 1);
+  const size_t n = fread(&(*text)[0], 1, text->size(), f);
+  const bool whole = n <= kSmallFile && ferror(f) == 0;
+  fclose(f);
+  text->resize(n);
+  return whole && !IsGzip(*text);
+}
+
 size_t LineCountOf(const LineSource& source, std::string* why) {
   size_t n = 1;
   source.ForEach([&n](std::string_view, int64_t, bool) { return ++n, true; }, why);
@@ -148,6 +170,11 @@ bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector
       return false;
     }
     return Parse(LineSource::OfText(text), name, options, static_cast<int64_t>(CountLines(text)),
+                 out, error);
+  }
+  std::string small;
+  if (ReadIfSmall(path, &small)) {
+    return Parse(LineSource::OfText(small), path, options, static_cast<int64_t>(CountLines(small)),
                  out, error);
   }
   const LineSource source = LineSource::OfFile(path);
