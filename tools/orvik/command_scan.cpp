@@ -48,7 +48,8 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
   const std::vector<std::string> files =
       CollectScanFiles(options.paths, options.recursive, &problems, &skipped);
   // Every line names a file, whose name may hold control characters.
-  for (const std::string& s : skipped) err << "orvik: scan: skipped " << EscapeForMessage(s) << "\n";
+  for (const std::string& s : skipped)
+    err << "orvik: scan: skipped " << EscapeForMessage(s) << "\n";
   if (files.empty()) {
     for (const std::string& p : problems) err << "orvik: scan: " << EscapeForMessage(p) << "\n";
     throw CommandError("no bar file to scan (files ending in .csv or .csv.gz" +
@@ -109,8 +110,9 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
     for (const ScanHit& h : o.hits) {
       (h.buy ? buys : sells) += 1;
       const PriceTick tick = options.round;
-      t.AddRow({EscapeForMessage(o.symbol), FormatDate(o.lastDate), FormatTime(h.time), FormatRounded(h.close, tick),
-                h.buy ? "BUY" : "SELL", FormatRounded(h.stopLoss, tick), FormatShortest(h.quantity),
+      t.AddRow({EscapeForMessage(o.symbol), FormatDate(o.lastDate), FormatTime(h.time),
+                FormatRounded(h.close, tick), h.buy ? "BUY" : "SELL",
+                FormatRounded(h.stopLoss, tick), FormatShortest(h.quantity),
                 FormatRounded(h.previousHigh, tick), FormatRounded(h.previousLow, tick)});
     }
   }

@@ -50,7 +50,8 @@ std::string LoopMessage(const std::filesystem::path& sub, const std::filesystem:
 // wine, or a bind mount) is a loop.
 void CollectFolder(const std::filesystem::path& folder, bool recursive,
                    std::vector<std::string>* files, std::vector<std::string>* problems,
-                   std::vector<std::string>* skipped, std::vector<std::filesystem::path>* ancestors) {
+                   std::vector<std::string>* skipped,
+                   std::vector<std::filesystem::path>* ancestors) {
   namespace fs = std::filesystem;
   std::vector<std::string> inFolder;
   std::vector<fs::path> subFolders;

@@ -26,9 +26,9 @@ namespace {
 bool IsRegularFile(const std::string& path) {
   std::error_code ec;
   const auto status = std::filesystem::status(std::filesystem::u8path(path), ec);
-  return !ec && (std::filesystem::is_regular_file(status) ||
-                 std::filesystem::is_directory(status) ||
-                 status.type() == std::filesystem::file_type::not_found);
+  return !ec &&
+         (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status) ||
+          status.type() == std::filesystem::file_type::not_found);
 }
 
 // The whole text of standard input (path empty) or of the stream at path,
@@ -67,8 +67,8 @@ bool ReadStream(const std::string& path, std::string* text, std::string* why) {
 constexpr size_t kSmallFile = 64 << 10;
 
 bool ReadIfSmall(const std::string& path, std::string* text) {
-  if (path.size() >= 3 && path[path.size() - 3] == '.' &&
-      (path[path.size() - 2] | 0x20) == 'g' && (path[path.size() - 1] | 0x20) == 'z') {
+  if (path.size() >= 3 && path[path.size() - 3] == '.' && (path[path.size() - 2] | 0x20) == 'g' &&
+      (path[path.size() - 1] | 0x20) == 'z') {
     return false;  // named as compressed, whatever its first bytes
   }
   FILE* f = OpenFileUtf8(path, "rb");

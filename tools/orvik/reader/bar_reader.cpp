@@ -68,9 +68,8 @@ std::string_view FirstWord(std::string_view f) {
 
 // The decimal digits of a field.
 size_t DigitsOf(std::string_view f) {
-  return static_cast<size_t>(std::count_if(f.begin(), f.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  }));
+  return static_cast<size_t>(
+      std::count_if(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
 }  // namespace

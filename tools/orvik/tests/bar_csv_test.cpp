@@ -371,9 +371,9 @@ TEST(ParseBarCsv, ReadsALastRowWithoutLineEndWithANoteUnlessItLooksCut) {
       "; the file ends in the middle of this row (--lenient leaves a cut last row out)";
   struct Case {
     const char* name;
-    std::string last;      // the last row, without a line end
-    size_t bars;           // read by default; 0: refused
-    const char* message;   // the refusal after "f.csv, line 4", or empty
+    std::string last;     // the last row, without a line end
+    size_t bars;          // read by default; 0: refused
+    const char* message;  // the refusal after "f.csv, line 4", or empty
   };
   const Case kCases[] = {
       {"whole", "2026-12-15,09:15,101,103,101,102.5,1000", 3, ""},
