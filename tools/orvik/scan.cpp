@@ -88,6 +88,10 @@ void CollectFolder(const std::filesystem::path& folder, bool recursive,
       }
     } else if (fs::is_regular_file(type) && IsBarFileName(p)) {
       inFolder.push_back(p.u8string());
+    } else if (IsBarFileName(p)) {
+      // A FIFO or a device in a folder may never end: only a name given
+      // on its own is read as a stream.
+      left.push_back(p.u8string() + ": not a regular file");
     } else {
       left.push_back(p.u8string() + ": not a .csv or .csv.gz file");
     }
