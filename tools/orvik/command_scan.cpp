@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tools/orvik/output/errors.h"
+#include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/evaluation.h"
@@ -46,9 +47,11 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
   std::vector<std::string> problems, skipped;
   const std::vector<std::string> files =
       CollectScanFiles(options.paths, options.recursive, &problems, &skipped);
-  for (const std::string& s : skipped) err << "orvik: scan: skipped " << s << "\n";
+  // Every line names a file, whose name may hold control characters.
+  for (const std::string& s : skipped)
+    err << "orvik: scan: skipped " << EscapeForMessage(s) << "\n";
   if (files.empty()) {
-    for (const std::string& p : problems) err << "orvik: scan: " << p << "\n";
+    for (const std::string& p : problems) err << "orvik: scan: " << EscapeForMessage(p) << "\n";
     throw CommandError("no bar file to scan (files ending in .csv or .csv.gz" +
                        std::string(options.recursive ? "" : "; --recursive scans sub-folders") +
                        ")");
@@ -107,15 +110,16 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
     for (const ScanHit& h : o.hits) {
       (h.buy ? buys : sells) += 1;
       const PriceTick tick = options.round;
-      t.AddRow({o.symbol, FormatDate(o.lastDate), FormatTime(h.time), FormatRounded(h.close, tick),
-                h.buy ? "BUY" : "SELL", FormatRounded(h.stopLoss, tick), FormatShortest(h.quantity),
+      t.AddRow({EscapeForMessage(o.symbol), FormatDate(o.lastDate), FormatTime(h.time),
+                FormatRounded(h.close, tick), h.buy ? "BUY" : "SELL",
+                FormatRounded(h.stopLoss, tick), FormatShortest(h.quantity),
                 FormatRounded(h.previousHigh, tick), FormatRounded(h.previousLow, tick)});
     }
   }
   if (t.rows() > 0 || options.format == OutputFormat::kCsv) out << t.Render();
   out.flush();
-  for (const std::string& n : notes) err << "orvik: note: " << n << "\n";
-  for (const std::string& p : problems) err << "orvik: scan: " << p << "\n";
+  for (const std::string& n : notes) err << "orvik: note: " << EscapeForMessage(n) << "\n";
+  for (const std::string& p : problems) err << "orvik: scan: " << EscapeForMessage(p) << "\n";
   err << "scanned " << Count(files.size(), "file")
       << (outcomes.size() > files.size() ? " (" + Count(outcomes.size(), "series") + ")" : "")
       << ": " << Count(buys + sells, "signal") << " in " << Count(symbols, "symbol")

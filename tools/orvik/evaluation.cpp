@@ -3,6 +3,7 @@
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/reader/bar_csv.h"
 #include "tools/orvik/output/file_io.h"
+#include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/output/number_format.h"
 
 namespace orvik::cli {
@@ -67,7 +68,7 @@ std::vector<std::string> BarNotes(const BarFile& bars, const ArgumentValues& arg
 }
 
 void PrintNotes(const std::vector<std::string>& notes, std::ostream& err) {
-  for (const std::string& n : notes) err << "orvik: note: " << n << "\n";
+  for (const std::string& n : notes) err << "orvik: note: " << EscapeForMessage(n) << "\n";
 }
 
 ArgumentValues ParseArguments(const std::vector<std::string>& assignments) {

@@ -26,27 +26,72 @@ bool IsBarFileName(const std::filesystem::path& p) {
   return endsWith(".csv") || endsWith(".csv.gz");
 }
 
+// The folder, of folder and the ancestors above it, that sub is (by the
+// system's identity of files, so through links too), or null.
+const std::filesystem::path* LoopTarget(const std::filesystem::path& sub,
+                                        const std::filesystem::path& folder,
+                                        const std::vector<std::filesystem::path>& ancestors) {
+  auto same = [&sub](const std::filesystem::path& a) {
+    std::error_code ec;
+    return std::filesystem::equivalent(sub, a, ec) && !ec;
+  };
+  if (same(folder)) return &folder;
+  auto it = std::find_if(ancestors.begin(), ancestors.end(), same);
+  return it == ancestors.end() ? nullptr : &*it;
+}
+
+std::string LoopMessage(const std::filesystem::path& sub, const std::filesystem::path& same) {
+  return sub.u8string() + ": the same folder as " + same.u8string() +
+         " (a folder loop), not followed";
+}
+
+// ancestors holds the folders above folder in the walk: a sub-folder that
+// is one of them (through a link the system does not show as one, as under
+// wine, or a bind mount) is a loop.
 void CollectFolder(const std::filesystem::path& folder, bool recursive,
                    std::vector<std::string>* files, std::vector<std::string>* problems,
-                   std::vector<std::string>* skipped) {
+                   std::vector<std::string>* skipped,
+                   std::vector<std::filesystem::path>* ancestors) {
   namespace fs = std::filesystem;
   std::vector<std::string> inFolder;
   std::vector<fs::path> subFolders;
-  std::vector<std::string> left;
+  std::vector<std::string> left, broken;  // broken: links that count as failed
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
     const fs::path& p = it->path();
-    if (it->is_directory(fileEc)) {
-      if (it->is_symlink(fileEc)) {
-        left.push_back(p.u8string() + ": a link to a folder, not followed");
+    // The entry's own type, and for a link its target's: one query each, as
+    // each is a call to the system (under wine, a costly one).
+    const fs::file_status own = it->symlink_status(fileEc);
+    const bool isLink = fs::is_symlink(own);
+    const fs::file_status type = isLink ? it->status(fileEc) : own;
+    if (isLink && !fs::exists(type)) {
+      // A link that leads to nothing is a bar file the user may expect read.
+      std::error_code linkEc;
+      const fs::path target = fs::read_symlink(p, linkEc);
+      broken.push_back(p.u8string() + ": a link to " +
+                       (linkEc ? std::string("a target") : target.u8string()) +
+                       (fileEc && fileEc != std::errc::no_such_file_or_directory
+                            ? " that cannot be followed: " + fileEc.message()
+                            : " that does not exist"));
+    } else if (fs::is_directory(type)) {
+      if (isLink) {
+        if (const fs::path* same = LoopTarget(p, folder, *ancestors)) {
+          broken.push_back(LoopMessage(p, *same));
+        } else {
+          left.push_back(p.u8string() + ": a link to a folder, not followed");
+        }
       } else if (recursive) {
         subFolders.push_back(p);
       } else {
         left.push_back(p.u8string() + ": a folder (--recursive scans it)");
       }
-    } else if (it->is_regular_file(fileEc) && IsBarFileName(p)) {
+    } else if (fs::is_regular_file(type) && IsBarFileName(p)) {
       inFolder.push_back(p.u8string());
+    } else if (IsBarFileName(p)) {
+      // A FIFO or a device in a folder may never end: only a name given
+      // on its own is read as a stream.
+      left.push_back(p.u8string() + ": not a regular file");
     } else {
       left.push_back(p.u8string() + ": not a .csv or .csv.gz file");
     }
@@ -54,10 +99,20 @@ void CollectFolder(const std::filesystem::path& folder, bool recursive,
   if (ec) problems->push_back(folder.u8string() + ": cannot list the folder: " + ec.message());
   std::sort(inFolder.begin(), inFolder.end());
   std::sort(left.begin(), left.end());
+  std::sort(broken.begin(), broken.end());
+  problems->insert(problems->end(), broken.begin(), broken.end());
   std::sort(subFolders.begin(), subFolders.end());
   files->insert(files->end(), inFolder.begin(), inFolder.end());
   skipped->insert(skipped->end(), left.begin(), left.end());
-  for (const fs::path& sub : subFolders) CollectFolder(sub, true, files, problems, skipped);
+  for (const fs::path& sub : subFolders) {
+    if (const fs::path* same = LoopTarget(sub, folder, *ancestors)) {
+      problems->push_back(LoopMessage(sub, *same));
+      continue;
+    }
+    ancestors->push_back(folder);
+    CollectFolder(sub, true, files, problems, skipped, ancestors);
+    ancestors->pop_back();
+  }
 }
 
 // The first n bars of bars.
@@ -98,7 +153,8 @@ std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
     std::error_code ec;
     const fs::path path = fs::u8path(p);
     if (fs::is_directory(path, ec)) {
-      CollectFolder(path, recursive, &files, problems, skipped);
+      std::vector<fs::path> ancestors;
+      CollectFolder(path, recursive, &files, problems, skipped, &ancestors);
     } else if (fs::exists(path, ec)) {
       files.push_back(p);
     } else {

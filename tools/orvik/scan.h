@@ -44,9 +44,11 @@ struct ScanOutcome {
 // The files named by paths: a file stays as given, and so does "-"
 // (standard input; a second "-" is skipped), a folder gives its files
 // ending in .csv or .csv.gz (any case), sorted by name, and with recursive
-// those of its sub-folders after them. A path that is neither adds a
-// message to *problems; each file or sub-folder left out adds one to
-// *skipped.
+// those of its sub-folders after them. A path that is neither, a link that
+// leads nowhere (dangling, or a loop of links) and a folder loop (a link
+// back to a folder above, or a sub-folder that is one of them) add a
+// message to *problems, which count as failed; each other file or
+// sub-folder left out adds one to *skipped.
 std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths, bool recursive,
                                           std::vector<std::string>* problems,
                                           std::vector<std::string>* skipped);

@@ -1,9 +1,17 @@
 // The drivers of the bar-file reader: the passes over a text or a file.
 #include "tools/orvik/reader/bar_csv.h"
 
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <filesystem>
 #include <memory>
 #include <new>
-#include <stdio.h>
+#include <system_error>
+#include <vector>
+
+#include "tools/orvik/output/file_io.h"
 
 #include "tools/orvik/reader/bar_reader.h"
 #include "tools/orvik/reader/csv_text.h"
@@ -12,6 +20,66 @@
 
 namespace orvik::cli {
 namespace {
+
+// Whether path names a regular file (or a link to one); false for a FIFO, a
+// device, a folder and a path that is not there, without opening it.
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(std::filesystem::u8path(path), ec);
+  return !ec &&
+         (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status) ||
+          status.type() == std::filesystem::file_type::not_found);
+}
+
+// The whole text of standard input (path empty) or of the stream at path,
+// read a megabyte at a time, decompressed when its first bytes are gzip's.
+bool ReadStream(const std::string& path, std::string* text, std::string* why) {
+  FILE* f = stdin;
+  if (!path.empty()) {
+    f = OpenFileUtf8(path, "rb");
+    if (f == nullptr) {
+      *why = std::string("cannot open: ") + strerror(errno);
+      return false;
+    }
+  }
+  std::vector<char> buffer(1 << 20);
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), f)) > 0) text->append(buffer.data(), n);
+  const bool failed = ferror(f) != 0;
+  const int code = errno;
+  if (f != stdin) fclose(f);
+  if (failed) {
+    *why = std::string("cannot read: ") + strerror(code);
+    return false;
+  }
+  if (!IsGzip(*text)) return true;
+  std::string plain;
+  if (!Gunzip(*text, &plain, why)) return false;
+  *text = std::move(plain);
+  return true;
+}
+
+// The whole text of the plain file at path into *text when it holds at
+// most kSmallFile bytes: such a file is then opened once, not once per pass
+// (a scan of many small files spends most of its time opening them, under
+// wine most of all). False for a larger file, a compressed one, and one
+// that cannot be read, which the passes then read or refuse.
+constexpr size_t kSmallFile = 64 << 10;
+
+bool ReadIfSmall(const std::string& path, std::string* text) {
+  if (path.size() >= 3 && path[path.size() - 3] == '.' && (path[path.size() - 2] | 0x20) == 'g' &&
+      (path[path.size() - 1] | 0x20) == 'z') {
+    return false;  // named as compressed, whatever its first bytes
+  }
+  FILE* f = OpenFileUtf8(path, "rb");
+  if (f == nullptr) return false;
+  text->resize(kSmallFile + 1);
+  const size_t n = fread(&(*text)[0], 1, text->size(), f);
+  const bool whole = n <= kSmallFile && ferror(f) == 0;
+  fclose(f);
+  text->resize(n);
+  return whole && !IsGzip(*text);
+}
 
 size_t LineCountOf(const LineSource& source, std::string* why) {
   size_t n = 1;
@@ -87,27 +155,27 @@ bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* ou
 
 bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector<BarFile>* out,
                 CsvError* error) {
-  if (path == "-") {
-    // Standard input is read whole: the reader goes over its lines more
-    // than once.
-    std::string text;
-    std::vector<char> buffer(1 << 20);
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), stdin)) > 0) text.append(buffer.data(), n);
-    if (IsGzip(text)) {
-      // A gzip stream is known by its first bytes, as standard input has no name.
-      std::string plain, why;
-      if (!Gunzip(text, &plain, &why)) {
-        out->clear();
-        *error = CsvError();
-        error->file = "standard input";
-        error->message = why;
-        return false;
-      }
-      text = std::move(plain);
+  const bool isStdin = path == "-";
+  if (isStdin || !IsRegularFile(path)) {
+    // Standard input, a FIFO, a character device or a /dev/fd/N can be read
+    // once only, and the reader goes over the lines more than once: such a
+    // stream is read whole into memory, in pieces, and never sized first.
+    const std::string name = isStdin ? "standard input" : path;
+    std::string text, why;
+    if (!ReadStream(isStdin ? "" : path, &text, &why)) {
+      out->clear();
+      *error = CsvError();
+      error->file = name;
+      error->message = why;
+      return false;
     }
-    return Parse(LineSource::OfText(text), "standard input", options,
-                 static_cast<int64_t>(CountLines(text)), out, error);
+    return Parse(LineSource::OfText(text), name, options, static_cast<int64_t>(CountLines(text)),
+                 out, error);
+  }
+  std::string small;
+  if (ReadIfSmall(path, &small)) {
+    return Parse(LineSource::OfText(small), path, options, static_cast<int64_t>(CountLines(small)),
+                 out, error);
   }
   const LineSource source = LineSource::OfFile(path);
   std::string why;

@@ -33,11 +33,14 @@ bool ParseBarCsv(std::string_view text, const std::string& fileName, const ReadO
 // The same with the default options, for a file of one series.
 bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* out, CsvError* error);
 
-// Reads the file at path (named in UTF-8; "-" is standard input, read
-// whole and named "standard input"; a gzip stream, known by its first
-// bytes or a name ending in .gz, is decompressed)
-// in pieces and parses it as ParseBarCsv does; memory beyond the bars is about a megabyte. A file
-// that cannot be read, or is too large for a 32-bit runner, is refused with the reason.
+// Reads the file at path (named in UTF-8; a gzip stream, known by its first
+// bytes or a name ending in .gz, is decompressed) in pieces and parses it as
+// ParseBarCsv does; memory beyond the bars is about a megabyte, and a plain
+// file of up to 64 KB is opened once. A stream, which can be read once only
+// ("-", standard input, named "standard input"; a FIFO, a character device,
+// /dev/fd/N), is read whole into memory without being sized first. A file
+// that cannot be read, or is too large for a 32-bit runner, is refused with
+// the reason.
 bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector<BarFile>* out,
                 CsvError* error);
 

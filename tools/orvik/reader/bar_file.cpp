@@ -1,7 +1,16 @@
 // BarFile, CsvError and the canonical CSV writer.
 #include "tools/orvik/reader/bar_file.h"
 #include "tools/orvik/reader/date_time.h"
+#include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/output/number_format.h"
+
+namespace {
+
+// A message quotes bounded stretches of the input; this bounds the whole,
+// should one of them grow.
+constexpr size_t kMostMessageChars = 1000;
+
+}  // namespace
 
 namespace orvik::cli {
 
@@ -23,13 +32,15 @@ void BarFile::Reserve(size_t n) {
 }
 
 std::string CsvError::ToString() const {
-  std::string s = file;
+  // The file's name and the column's come from outside, and so may parts of
+  // the message: control characters are escaped, and names are bounded.
+  std::string s = EscapeForMessage(file);
   if (line > 0) s += ", line " + std::to_string(line);
   if (column > 0) {
     s += ", column " + std::to_string(column);
-    if (!columnName.empty()) s += " (" + columnName + ")";
+    if (!columnName.empty()) s += " (" + EscapeForMessage(columnName, 40) + ")";
   }
-  return s + ": " + message;
+  return s + ": " + EscapeForMessage(message, kMostMessageChars);
 }
 
 std::string FormatBarCsv(const BarFile& bars) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/reader/csv_text.h"
 #include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/output/number_format.h"
@@ -63,6 +64,12 @@ bool SameLetters(std::string_view a, std::string_view b) {
 std::string_view FirstWord(std::string_view f) {
   const size_t gap = f.find_first_of(" T");
   return gap == std::string_view::npos ? f : f.substr(0, gap);
+}
+
+// The decimal digits of a field.
+size_t DigitsOf(std::string_view f) {
+  return static_cast<size_t>(
+      std::count_if(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
 }  // namespace
@@ -128,7 +135,7 @@ bool BarReader::Finish(std::vector<BarFile>* out) {
   }
   out->clear();
   for (SeriesBuilder& s : series_) {
-    out->push_back(s.Finish(error_->file));
+    out->push_back(s.Finish(EscapeForMessage(error_->file)));
     for (std::string& note : notes_) out->back().notes.push_back(note);
   }
   return true;
@@ -234,7 +241,7 @@ bool BarReader::Number(std::string_view f, float* x) {
 bool BarReader::RowFault(int64_t number, int32_t column, std::string message, bool unterminated) {
   if (!unterminated) return Fail(number, column, std::move(message));
   if (options_.lenient) {
-    notes_.push_back(error_->file + ": line " + std::to_string(number) +
+    notes_.push_back(EscapeForMessage(error_->file) + ": line " + std::to_string(number) +
                      ", the last, is cut short and left out");
     return true;
   }
@@ -294,6 +301,19 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
                         std::to_string(names_.size()),
                     unterminated && fields_.size() < names_.size());
   }
+  // A cut inside the last field leaves the field count whole; it shows as a
+  // last field shorter than every earlier one of its column.
+  const size_t lastDigits = DigitsOf(fields_.back());
+  if (unterminated && dataRows_ > 0 && lastDigits + 2 <= fewestLastDigits_) {
+    return RowFault(number, static_cast<int32_t>(fields_.size()),
+                    Quote(fields_.back()) + " has " + std::to_string(lastDigits) +
+                        (lastDigits == 1 ? " digit" : " digits") +
+                        " where every row before it has at least " +
+                        std::to_string(fewestLastDigits_),
+                    true);
+  }
+  fewestLastDigits_ = std::min(fewestLastDigits_, lastDigits);
+  ++dataRows_;
   std::string_view symbol;
   if (map_.columnOf[kSymbol] >= 0) {
     symbol = fields_[static_cast<size_t>(map_.columnOf[kSymbol])];
@@ -301,6 +321,7 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
     if (!options_.symbol.empty() && symbol != options_.symbol &&
         !SameLetters(symbol, options_.symbol)) {
       NoteSymbol(symbol);
+      NoteNoLineEnd(number, unterminated);
       return true;
     }
   }
@@ -368,7 +389,14 @@ bool BarReader::Row(std::string_view line, int64_t number, bool unterminated, bo
                 stampColumn_ == map_.columnOf[kDate] ? map_.columnOf[kTime] + 1 : stampColumn_ + 1,
                 orderWhy_);
   }
+  NoteNoLineEnd(number, unterminated);
   return true;
+}
+
+void BarReader::NoteNoLineEnd(int64_t number, bool unterminated) {
+  if (!unterminated) return;
+  notes_.push_back(EscapeForMessage(error_->file) + ": line " + std::to_string(number) +
+                   ", the last, has no line end; it is read, but it may have been cut short");
 }
 
 void BarReader::NoteSymbol(std::string_view symbol) {

@@ -65,10 +65,15 @@ class BarReader {
               bool* again);
   SeriesBuilder* SeriesOf(std::string_view symbol);
   bool Number(std::string_view f, float* x);
-  // A row that fails to read; a cut last row is left out when lenient.
+  // A row that fails to read; a cut last row is left out when lenient. A
+  // last row without a line end is cut when it has too few fields, a field
+  // that does not read, or a last field two or more digits shorter than
+  // that of every row before it.
   bool RowFault(int64_t number, int32_t column, std::string message, bool unterminated);
   bool Row(std::string_view line, int64_t number, bool unterminated, bool* again);
   void NoteSymbol(std::string_view symbol);
+  // The one note of a last row read whole though no line end closes it.
+  void NoteNoLineEnd(int64_t number, bool unterminated);
   // After an epoch time without a zone: the instants of the rows, for the
   // zone the refusal suggests.
   void CollectInstant(std::string_view line);
@@ -99,6 +104,10 @@ class BarReader {
   std::vector<std::string> allSymbols_;
   std::unordered_map<std::string, int> seenSymbols_;
   std::vector<std::string> notes_;
+  // The data rows of a whole field count read so far, and the fewest digits
+  // of their last field: a last row without a line end is measured by them.
+  int64_t dataRows_ = 0;
+  size_t fewestLastDigits_ = static_cast<size_t>(-1);
   std::string orderWhy_;
   StampFault stampFault_;
   bool collecting_ = false;  // refused an epoch time; reading its instants

@@ -1,5 +1,6 @@
 #include "tools/orvik/reader/column_map.h"
 
+#include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/reader/csv_text.h"
 
 namespace orvik::cli {
@@ -137,8 +138,18 @@ bool MapColumns(const std::vector<std::string>& names, const std::vector<std::st
     missing += kFieldNames[f];
   }
   if (!missing.empty()) {
+    // The header is quoted up to about kMessageQuoteChars: a file whose
+    // line ends are not found has its whole text in its "header".
     std::string have;
-    for (const std::string& n : names) have += (have.empty() ? "" : ", ") + Quote(n);
+    size_t shown = 0;
+    while (shown < names.size() && (shown == 0 || have.size() < kMessageQuoteChars)) {
+      have += (shown == 0 ? "" : ", ") + Quote(names[shown]);
+      ++shown;
+    }
+    if (shown < names.size()) {
+      have += " and " + std::to_string(names.size() - shown) + " more field" +
+              (names.size() - shown == 1 ? "" : "s");
+    }
     *why = "missing column " + missing + " (the header has " + have +
            "; --columns FIELD=HEADER names others)";
     return false;

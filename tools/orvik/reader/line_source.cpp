@@ -18,6 +18,13 @@ namespace orvik::cli {
 namespace {
 
 constexpr size_t kPiece = 1 << 20;
+// The first piece of a file is smaller: a megabyte's room for each reading
+// of a small file is 256 pages touched anew each time (under wine, a
+// mapping of its own that wine touches whole before each read), which made
+// most of the time of a scan of many small files and kept its threads
+// waiting on the process's page tables. Room this small is reused from the
+// heap.
+constexpr size_t kFirstPiece = 64 << 10;
 
 void AppendUtf8(std::string* out, uint32_t c) {
   if (c < 0x80) {
@@ -98,14 +105,20 @@ class PieceFile {
     return gz_ != nullptr;
   }
   size_t Read(char* to, size_t bytes) {
-    if (file_ != nullptr) return fread(to, 1, bytes, file_);
+    if (file_ != nullptr) {
+      const size_t n = fread(to, 1, bytes, file_);
+      if (n < bytes && ferror(file_) != 0) readErrno_ = errno;
+      return n;
+    }
     const int n = gzread(gz_, to, static_cast<unsigned>(bytes));
     if (n < 0) gzFailed_ = true;
     return n > 0 ? static_cast<size_t>(n) : 0;
   }
   // Why the reading failed, or empty.
   std::string Failure() {
-    if (file_ != nullptr) return ferror(file_) != 0 ? "cannot read the file" : "";
+    if (file_ != nullptr) {
+      return ferror(file_) != 0 ? std::string("cannot read the file: ") + strerror(readErrno_) : "";
+    }
     int code = Z_OK;
     const char* message = gzerror(gz_, &code);
     if (gzFailed_ || (code != Z_OK && code != Z_STREAM_END)) {
@@ -129,6 +142,7 @@ class PieceFile {
   gzFile gz_ = nullptr;
   std::string path_;
   bool gzFailed_ = false;
+  int readErrno_ = 0;
 };
 
 }  // namespace
@@ -239,7 +253,7 @@ bool LineSource::ForEachPiece(const PieceHandler& handler, std::string* why) con
   }
   PieceFile f;
   if (!f.Open(path_, why)) return false;
-  std::vector<char> buffer(kPiece);
+  std::vector<char> buffer(kFirstPiece);
   bool first = true;
   size_t n = 0;
   while ((n = f.Read(buffer.data(), buffer.size())) > 0) {
@@ -256,6 +270,7 @@ bool LineSource::ForEachPiece(const PieceHandler& handler, std::string* why) con
       }
     }
     if (!handler(piece)) return true;
+    if (n == buffer.size() && n < kPiece) buffer.resize(kPiece);  // a larger file
   }
   *why = f.Failure();
   return why->empty();

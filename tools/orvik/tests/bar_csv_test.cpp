@@ -360,6 +360,80 @@ TEST(ParseBarCsv, NotesWhatItSawWithoutChangingAValue) {
   }
 }
 
+TEST(ParseBarCsv, ReadsALastRowWithoutLineEndWithANoteUnlessItLooksCut) {
+  const std::string head =
+      "date,time,open,high,low,close,volume\n"
+      "2026-12-14,09:15,100,101,99,100.5,1200\n"
+      "2026-12-14,09:16,100.5,102,100,101,800\n";
+  const char kNote[] =
+      "f.csv: line 4, the last, has no line end; it is read, but it may have been cut short";
+  const char kAdvice[] =
+      "; the file ends in the middle of this row (--lenient leaves a cut last row out)";
+  struct Case {
+    const char* name;
+    std::string last;     // the last row, without a line end
+    size_t bars;          // read by default; 0: refused
+    const char* message;  // the refusal after "f.csv, line 4", or empty
+  };
+  const Case kCases[] = {
+      {"whole", "2026-12-15,09:15,101,103,101,102.5,1000", 3, ""},
+      {"one digit short of every earlier volume", "2026-12-15,09:15,101,103,101,102.5,10", 3, ""},
+      {"two digits short", "2026-12-15,09:15,101,103,101,102.5,1", 0,
+       ", column 7 (volume): \"1\" has 1 digit where every row before it has at least 3"},
+      {"cut before its last fields", "2026-12-15,09:15,101,1", 0,
+       ": 4 fields where the header has 7"},
+      {"a last number that does not read", "2026-12-15,09:15,101,103,101,102.5,100x", 0,
+       ", column 7 (volume): \"100x\" is not a number"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const bool lenient : {false, true}) {
+      SCOPED_TRACE(lenient ? "lenient" : "strict");
+      ReadOptions options;
+      options.lenient = lenient;
+      std::vector<BarFile> series;
+      CsvError error;
+      const bool read = ParseBarCsv(head + c.last, "f.csv", options, &series, &error);
+      if (c.bars > 0) {
+        ASSERT_TRUE(read) << error.ToString();
+        EXPECT_EQ(series[0].size(), c.bars);
+        EXPECT_EQ(series[0].notes, std::vector<std::string>{kNote});
+      } else if (lenient) {
+        ASSERT_TRUE(read) << error.ToString();
+        EXPECT_EQ(series[0].size(), 2u);
+        EXPECT_EQ(series[0].notes,
+                  std::vector<std::string>{"f.csv: line 4, the last, is cut short and left out"});
+      } else {
+        EXPECT_FALSE(read);
+        EXPECT_EQ(error.ToString(), std::string("f.csv, line 4") + c.message + kAdvice);
+      }
+    }
+  }
+}
+
+TEST(ReadBarCsv, ReadsFilesOfAnySizeAsTheirText) {
+  // Around the size read in one go and the first piece of a larger file.
+  test::ScratchFolder folder;
+  for (const size_t bars : {1u, 1000u, 3000u, 40000u}) {
+    SCOPED_TRACE(bars);
+    const std::string text = FormatBarCsv(SyntheticBars(bars, 9));
+    const std::string path = folder / "bars.csv";
+    test::WriteFile(path, text);
+    if (bars == 1000) {
+      EXPECT_LT(text.size(), 64u << 10);
+    } else if (bars == 40000) {
+      EXPECT_GT(text.size(), 1u << 20);
+    }
+    BarFile want;
+    CsvError error;
+    ASSERT_TRUE(ParseBarCsv(text, "bars.csv", &want, &error)) << error.ToString();
+    std::vector<BarFile> got;
+    ASSERT_TRUE(ReadBarCsv(path, ReadOptions(), &got, &error)) << error.ToString();
+    ASSERT_EQ(got.size(), 1u);
+    ExpectSameBars(got[0], want);
+  }
+}
+
 TEST(ParseBarCsv, SurvivesDamagedFiles) {
   // Cuts and byte changes of a valid file are read or refused, never more.
   const std::string good = FormatBarCsv(SyntheticBars(40, 3));
