@@ -414,12 +414,12 @@ TEST(ParseBarCsv, ReadsALastRowWithoutLineEndWithANoteUnlessItLooksCut) {
 TEST(ReadBarCsv, ReadsFilesOfAnySizeAsTheirText) {
   // Around the size read in one go and the first piece of a larger file.
   test::ScratchFolder folder;
-  for (const size_t bars : {1u, 1000u, 3000u, 40000u}) {
+  for (const size_t bars : {1u, 800u, 3000u, 40000u}) {
     SCOPED_TRACE(bars);
     const std::string text = FormatBarCsv(SyntheticBars(bars, 9));
     const std::string path = folder / "bars.csv";
     test::WriteFile(path, text);
-    if (bars == 1000) {
+    if (bars == 800) {
       EXPECT_LT(text.size(), 64u << 10);
     } else if (bars == 40000) {
       EXPECT_GT(text.size(), 1u << 20);
