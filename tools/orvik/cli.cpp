@@ -186,6 +186,14 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       ->required();
   scanCommand->add_option("--date", scan.date,
                           "YYYY-MM-DD: replay that day's opening scan on the bars up to its end");
+  scanCommand->add_option("--from", scan.from,
+                          "YYYY-MM-DD: replay the opening scan of every day from this one");
+  scanCommand->add_option("--to", scan.to,
+                          "YYYY-MM-DD: replay the opening scan of every day up to this one");
+  scanCommand->add_flag("--first", scan.first, "only the first hit of each series on each day");
+  scanCommand->add_flag("--act-on", scan.actOn,
+                        "also the stop price, the three targets, the risk, the exposure and the "
+                        "file of each hit");
   scanCommand->add_flag("-r,--recursive", scan.recursive, "also scan the sub-folders");
   scanCommand->add_option("--jobs", scan.jobs, "worker threads (default: one per core)")
       ->check(WholeNumber(1, 1024));

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <thread>
@@ -28,19 +30,55 @@ std::string Where(const ScanOutcome& o) {
   return o.path + (stem.rfind(o.symbol + ".", 0) != 0 ? " (" + o.symbol + ")" : "");
 }
 
+// The day of a --date, --from or --to option; empty gives 0.
+int32_t DayOption(const char* name, const std::string& text) {
+  int32_t day = 0;
+  const char* why = nullptr;
+  if (!text.empty() && !ParseDate(text, &day, &why)) {
+    throw UsageError(std::string(name) + " \"" + text + "\" " + why);
+  }
+  return day;
+}
+
+// The shortest decimal of v, as a double: the value the runner shows, so
+// that sums and products of shown numbers read as a person works them out.
+double Shown(float v) {
+  const std::string text = FormatShortest(v);
+  double d = std::nan("");
+  std::from_chars(text.data(), text.data() + text.size(), d);
+  return d;
+}
+
+// The stop price: the close less the stop-loss distance for a buy, plus it
+// for a sell, as decimals, back in the bars' single precision.
+float StopPrice(const ScanHit& h) {
+  const double stop =
+      h.buy ? Shown(h.close) - Shown(h.stopLoss) : Shown(h.close) + Shown(h.stopLoss);
+  float price = std::nanf("");
+  ParseFloat(FormatAmount(stop), &price);
+  return price;
+}
+
 }  // namespace
 
 int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err) {
-  int32_t date = 0;
-  if (!options.date.empty()) {
-    const char* why = nullptr;
-    if (!ParseDate(options.date, &date, &why)) {
-      throw UsageError("--date \"" + options.date + "\" " + why);
-    }
+  const int32_t date = DayOption("--date", options.date);
+  ScanDays days(date);
+  days.range = !options.from.empty() || !options.to.empty();
+  days.from = DayOption("--from", options.from);
+  days.to = days.range ? DayOption("--to", options.to) : date;
+  days.first = options.first;
+  days.levels = options.actOn;
+  if (days.range && date != 0) throw UsageError("--date replays one day; --from and --to a range");
+  if (days.range && days.to != 0 && days.from > days.to) {
+    throw UsageError("--from " + options.from + " is after --to " + options.to);
   }
   const ArgumentValues arguments = ParseArguments(options.arguments);
   PluginSession session(options.library);
   for (const char* name : kScanFunctions) session.Find(name);
+  if (days.levels) {
+    for (const char* name : kScanLevelFunctions) session.Find(name);
+  }
   PrintNotes(ArgumentNotes(arguments, std::vector<std::string>(std::begin(kScanFunctions),
                                                                std::end(kScanFunctions))),
              err);
@@ -66,7 +104,7 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
     };
   }
   std::vector<ScanOutcome> outcomes =
-      ScanFiles(session, files, arguments, options.read, jobs, progress, date);
+      ScanFiles(session, files, arguments, options.read, jobs, progress, days);
   if (options.progress) err << "\r" << std::string(40, ' ') << "\r" << std::flush;
 
   std::sort(outcomes.begin(), outcomes.end(), [](const ScanOutcome& a, const ScanOutcome& b) {
@@ -82,14 +120,28 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
   t.AddColumn("Quantity", "quantity", true, TextTable::kRight);
   t.AddColumn("PrevDayHigh", "prev_day_high", true, TextTable::kRight);
   t.AddColumn("PrevDayLow", "prev_day_low", true, TextTable::kRight);
+  if (options.actOn) {
+    t.AddColumn("Stop", "stop", true, TextTable::kRight);
+    t.AddColumn("Target1", "target1", true, TextTable::kRight);
+    t.AddColumn("Target2", "target2", true, TextTable::kRight);
+    t.AddColumn("Target3", "target3", true, TextTable::kRight);
+    t.AddColumn("Risk", "risk", true, TextTable::kRight);
+    t.AddColumn("Exposure", "exposure", true, TextTable::kRight);
+    t.AddColumn("file", "file", false, TextTable::kLeft);
+  }
   size_t buys = 0, sells = 0, symbols = 0, failed = problems.size();
   int32_t latest = 0;
   for (const ScanOutcome& o : outcomes) latest = o.ok ? std::max(latest, o.lastDate) : latest;
   std::vector<std::string> notes;
+  const std::string range = "from " + (days.from != 0 ? FormatDate(days.from) : "the first day") +
+                            " to " + (days.to != 0 ? FormatDate(days.to) : "the last day");
   for (const ScanOutcome& o : outcomes) {
     notes.insert(notes.end(), o.notes.begin(), o.notes.end());
     if (!o.ok) continue;
-    if (o.lastDate == 0) {
+    if (days.range) {
+      if (o.lastDate == 0 || o.lastDate < days.from)
+        notes.push_back(Where(o) + ": no bar " + range);
+    } else if (o.lastDate == 0) {
       notes.push_back(Where(o) + ": no bar on or before " + FormatDate(date));
     } else if (date != 0 && o.lastDate != date) {
       notes.push_back(Where(o) + ": no bar on " + FormatDate(date) + "; its last day before is " +
@@ -99,22 +151,56 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
                       " is older than the latest day of the scan, " + FormatDate(latest));
     }
   }
+  // A range's rows in day order, and within a day as a scan of that day
+  // orders them: the outcomes' order, then time.
+  struct Row {
+    const ScanOutcome* outcome;
+    const ScanHit* hit;
+  };
+  std::vector<Row> rows;
   for (const ScanOutcome& o : outcomes) {
     if (!o.ok) {
       ++failed;
       problems.push_back(o.error);
       continue;
     }
-    if (date != 0 && o.lastDate != date) continue;
+    if (!days.range && date != 0 && o.lastDate != date) continue;
     if (!o.hits.empty()) ++symbols;
-    for (const ScanHit& h : o.hits) {
-      (h.buy ? buys : sells) += 1;
-      const PriceTick tick = options.round;
-      t.AddRow({EscapeForMessage(o.symbol), FormatDate(o.lastDate), FormatTime(h.time),
-                FormatRounded(h.close, tick), h.buy ? "BUY" : "SELL",
-                FormatRounded(h.stopLoss, tick), FormatShortest(h.quantity),
-                FormatRounded(h.previousHigh, tick), FormatRounded(h.previousLow, tick)});
+    for (const ScanHit& h : o.hits) rows.push_back({&o, &h});
+  }
+  if (days.range) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.hit->date < b.hit->date; });
+  }
+  const PriceTick tick = options.round;
+  for (const Row& r : rows) {
+    const ScanHit& h = *r.hit;
+    (h.buy ? buys : sells) += 1;
+    std::vector<std::string> cells = {EscapeForMessage(r.outcome->symbol),
+                                      FormatDate(h.date),
+                                      FormatTime(h.time),
+                                      FormatRounded(h.close, tick),
+                                      h.buy ? "BUY" : "SELL",
+                                      FormatRounded(h.stopLoss, tick),
+                                      FormatShortest(h.quantity),
+                                      FormatRounded(h.previousHigh, tick),
+                                      FormatRounded(h.previousLow, tick)};
+    if (options.actOn) {
+      // The stop, risk and exposure are worked out from the numbers as
+      // shown; the targets are the library's own.
+      cells.push_back(FormatRounded(StopPrice(h), tick));
+      for (int k = 0; k < 3; ++k) {
+        cells.push_back(FormatRounded(h.buy ? h.resistance[k] : h.support[k], tick));
+      }
+      cells.push_back(FormatAmount(Shown(h.quantity) * Shown(h.stopLoss)));
+      cells.push_back(FormatAmount(Shown(h.quantity) * Shown(h.close)));
+      // Forward slashes on every system, so that both builds write one
+      // column for one path.
+      cells.push_back(EscapeForMessage(
+          r.outcome->path == "-" ? r.outcome->path
+                                 : std::filesystem::u8path(r.outcome->path).generic_u8string()));
     }
+    t.AddRow(std::move(cells));
   }
   if (t.rows() > 0 || options.format == OutputFormat::kCsv) out << t.Render();
   out.flush();
@@ -122,9 +208,11 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
   for (const std::string& p : problems) err << "orvik: scan: " << EscapeForMessage(p) << "\n";
   err << "scanned " << Count(files.size(), "file")
       << (outcomes.size() > files.size() ? " (" + Count(outcomes.size(), "series") + ")" : "")
-      << ": " << Count(buys + sells, "signal") << " in " << Count(symbols, "symbol")
-      << (date != 0 ? " on " + FormatDate(date) : std::string(" on their last day")) << " (" << buys
-      << " BUY, " << sells << " SELL); " << failed << " failed\n";
+      << ": " << Count(buys + sells, "signal") << " in "
+      << (days.range ? Count(symbols, "series") + " " + range
+                     : Count(symbols, "symbol") + (date != 0 ? " on " + FormatDate(date)
+                                                             : std::string(" on their last day")))
+      << " (" << buys << " BUY, " << sells << " SELL); " << failed << " failed\n";
   return failed > 0 ? kExitData : 0;
 }
 

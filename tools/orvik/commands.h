@@ -96,12 +96,18 @@ int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostrea
 // Bad files and skipped files are reported on err and the scan goes on;
 // returns 1 when any file failed, else 0; no file to scan throws
 // CommandError. A series whose last day is older than the latest of the
-// scan (or that has no bar on `date`) gets a note. A progress line goes to
-// err while it runs when err is a terminal; the summary goes to err.
+// scan (or that has no bar on `date`) gets a note. With `from` or `to` the
+// hits of every day of the range come in one pass over each file, ordered
+// by day and then as a one-day scan orders them; a series with no bar in
+// the range gets a note. A progress line goes to err while it runs when err
+// is a terminal; the summary goes to err.
 struct ScanOptions {
   std::string library;
   std::vector<std::string> paths;
   std::string date;        // YYYY-MM-DD: replay that day's scan; empty: each series' last day
+  std::string from, to;    // YYYY-MM-DD: replay every day's scan of the range (either may be empty)
+  bool first = false;      // only the first hit of each series on each day
+  bool actOn = false;      // each hit also shows its stop, targets, risk, exposure and file
   bool recursive = false;  // also the files of sub-folders
   OutputFormat format = OutputFormat::kTable;
   PriceTick round;   // prices shown on this tick; units 0: exactly

@@ -133,6 +133,8 @@ host::Bars FirstBars(const host::Bars& bars, size_t n) {
 const char* const kScanFunctions[5] = {"GetScanSignalArray", "GetStopLossArray",
                                        "GetQuantityArrayRisk", "GetPreviousDayHigh",
                                        "GetPreviousDayLow"};
+const char* const kScanLevelFunctions[6] = {"GetR1Array", "GetR2Array", "GetR3Array",
+                                            "GetS1Array", "GetS2Array", "GetS3Array"};
 
 std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths, bool recursive,
                                           std::vector<std::string>* problems,
@@ -166,7 +168,8 @@ std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
 
 std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::string& path,
                                   const ArgumentValues& arguments, const ReadOptions& read,
-                                  int32_t date) {
+                                  const ScanDays& days) {
+  const int32_t date = days.to;
   ScanOutcome failed;
   failed.path = path;
   failed.symbol = std::filesystem::u8path(path).stem().u8string();
@@ -211,26 +214,42 @@ std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::strin
       const std::vector<float> signal = call(0);
       o.lastDate = bars.date[end - 1];
       size_t first = end;
-      while (first > 0 && bars.date[first - 1] == o.lastDate) --first;
+      if (days.range) {
+        first = static_cast<size_t>(
+            std::lower_bound(bars.date.begin(),
+                             bars.date.begin() + static_cast<std::ptrdiff_t>(end), days.from) -
+            bars.date.begin());
+      } else {
+        while (first > 0 && bars.date[first - 1] == o.lastDate) --first;
+      }
+      std::vector<size_t> at;  // the bars of the hits kept
       for (size_t i = first; i < end; ++i) {
-        if (signal[i] == 1.0f || signal[i] == -1.0f) {
+        if (signal[i] != 1.0f && signal[i] != -1.0f) continue;
+        if (days.first && !at.empty() && bars.date[at.back()] == bars.date[i]) continue;
+        at.push_back(i);
+      }
+      if (!at.empty()) {
+        const std::vector<float> stop = call(1), quantity = call(2), high = call(3), low = call(4);
+        std::vector<std::vector<float>> levels;
+        if (days.levels) {
+          for (const char* name : kScanLevelFunctions) {
+            levels.push_back(session.Call(session.Find(name), b, NumbersFor(name, arguments)));
+          }
+        }
+        for (size_t i : at) {
           ScanHit h;
+          h.date = bars.date[i];
           h.time = bars.time[i];
           h.close = b.close[i];
           h.buy = signal[i] == 1.0f;
-          o.hits.push_back(h);
-        }
-      }
-      if (!o.hits.empty()) {
-        const std::vector<float> stop = call(1), quantity = call(2), high = call(3), low = call(4);
-        size_t n = 0;
-        for (size_t i = first; i < end; ++i) {
-          if (signal[i] != 1.0f && signal[i] != -1.0f) continue;
-          ScanHit& h = o.hits[n++];
           h.stopLoss = stop[i];
           h.quantity = quantity[i];
           h.previousHigh = high[i];
           h.previousLow = low[i];
+          for (size_t k = 0; k < levels.size(); ++k) {
+            (k < 3 ? h.resistance[k] : h.support[k - 3]) = levels[k][i];
+          }
+          o.hits.push_back(h);
         }
       }
       outcomes.push_back(std::move(o));
@@ -246,13 +265,13 @@ std::vector<ScanOutcome> ScanFiles(const PluginSession& session,
                                    const std::vector<std::string>& files,
                                    const ArgumentValues& arguments, const ReadOptions& read,
                                    int jobs, const std::function<void(size_t, size_t)>& progress,
-                                   int32_t date) {
+                                   const ScanDays& days) {
   std::vector<std::vector<ScanOutcome>> perFile(files.size());
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   auto work = [&]() {
     for (size_t k = next++; k < files.size(); k = next++) {
-      perFile[k] = ScanFile(session, files[k], arguments, read, date);
+      perFile[k] = ScanFile(session, files[k], arguments, read, days);
       ++done;
     }
   };
