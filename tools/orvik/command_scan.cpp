@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <thread>
@@ -13,6 +11,7 @@
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/output/record_output.h"
 #include "tools/orvik/scan.h"
+#include "tools/orvik/scan_hit_row.h"
 
 namespace orvik::cli {
 namespace {
@@ -38,25 +37,6 @@ int32_t DayOption(const char* name, const std::string& text) {
     throw UsageError(std::string(name) + " \"" + text + "\" " + why);
   }
   return day;
-}
-
-// The shortest decimal of v, as a double: the value the runner shows, so
-// that sums and products of shown numbers read as a person works them out.
-double Shown(float v) {
-  const std::string text = FormatShortest(v);
-  double d = std::nan("");
-  std::from_chars(text.data(), text.data() + text.size(), d);
-  return d;
-}
-
-// The stop price: the close less the stop-loss distance for a buy, plus it
-// for a sell, as decimals, back in the bars' single precision.
-float StopPrice(const ScanHit& h) {
-  const double stop =
-      h.buy ? Shown(h.close) - Shown(h.stopLoss) : Shown(h.close) + Shown(h.stopLoss);
-  float price = std::nanf("");
-  ParseFloat(FormatAmount(stop), &price);
-  return price;
 }
 
 }  // namespace
@@ -111,24 +91,7 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
     return a.symbol != b.symbol ? a.symbol < b.symbol : a.path < b.path;
   });
   RecordOutput t(options.format);
-  t.AddColumn("symbol", "symbol", false, TextTable::kLeft, 0);
-  t.AddColumn("date", "date", false, TextTable::kLeft);
-  t.AddColumn("time", "time", false, TextTable::kLeft);
-  t.AddColumn("close", "close", true, TextTable::kRight);
-  t.AddColumn("signal", "signal", false, TextTable::kLeft);
-  t.AddColumn("StopLoss", "stop_loss", true, TextTable::kRight);
-  t.AddColumn("Quantity", "quantity", true, TextTable::kRight);
-  t.AddColumn("PrevDayHigh", "prev_day_high", true, TextTable::kRight);
-  t.AddColumn("PrevDayLow", "prev_day_low", true, TextTable::kRight);
-  if (options.actOn) {
-    t.AddColumn("Stop", "stop", true, TextTable::kRight);
-    t.AddColumn("Target1", "target1", true, TextTable::kRight);
-    t.AddColumn("Target2", "target2", true, TextTable::kRight);
-    t.AddColumn("Target3", "target3", true, TextTable::kRight);
-    t.AddColumn("Risk", "risk", true, TextTable::kRight);
-    t.AddColumn("Exposure", "exposure", true, TextTable::kRight);
-    t.AddColumn("file", "file", false, TextTable::kLeft);
-  }
+  AddHitColumns(&t, options.actOn);
   size_t buys = 0, sells = 0, symbols = 0, failed = problems.size();
   int32_t latest = 0;
   for (const ScanOutcome& o : outcomes) latest = o.ok ? std::max(latest, o.lastDate) : latest;
@@ -176,31 +139,7 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
   for (const Row& r : rows) {
     const ScanHit& h = *r.hit;
     (h.buy ? buys : sells) += 1;
-    std::vector<std::string> cells = {EscapeForMessage(r.outcome->symbol),
-                                      FormatDate(h.date),
-                                      FormatTime(h.time),
-                                      FormatRounded(h.close, tick),
-                                      h.buy ? "BUY" : "SELL",
-                                      FormatRounded(h.stopLoss, tick),
-                                      FormatShortest(h.quantity),
-                                      FormatRounded(h.previousHigh, tick),
-                                      FormatRounded(h.previousLow, tick)};
-    if (options.actOn) {
-      // The stop, risk and exposure are worked out from the numbers as
-      // shown; the targets are the library's own.
-      cells.push_back(FormatRounded(StopPrice(h), tick));
-      for (int k = 0; k < 3; ++k) {
-        cells.push_back(FormatRounded(h.buy ? h.resistance[k] : h.support[k], tick));
-      }
-      cells.push_back(FormatAmount(Shown(h.quantity) * Shown(h.stopLoss)));
-      cells.push_back(FormatAmount(Shown(h.quantity) * Shown(h.close)));
-      // Forward slashes on every system, so that both builds write one
-      // column for one path.
-      cells.push_back(EscapeForMessage(
-          r.outcome->path == "-" ? r.outcome->path
-                                 : std::filesystem::u8path(r.outcome->path).generic_u8string()));
-    }
-    t.AddRow(std::move(cells));
+    t.AddRow(HitCells(*r.outcome, h, tick, options.actOn));
   }
   if (t.rows() > 0 || options.format == OutputFormat::kCsv) out << t.Render();
   out.flush();

@@ -113,10 +113,27 @@ struct ScanOptions {
   PriceTick round;   // prices shown on this tick; units 0: exactly
   int64_t jobs = 0;  // 0: one per core
   std::vector<std::string> arguments;
-  bool progress = false;  // show the progress line
-  ReadOptions read;       // allSymbols is set by the scan
+  bool progress = false;           // show the progress line
+  ReadOptions read;                // allSymbols is set by the scan
+  bool watch = false;              // CommandScanWatch
+  double interval = 1;             // seconds between looks at the files while watching
+  std::vector<std::string> onHit;  // the command (and its arguments) run for each new hit
+  int64_t maxHits = 0;             // end the watch after this many hits; 0: never
+  double duration = 0;             // end the watch after this many seconds; 0: never
 };
 int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err);
+
+// `orvik scan --watch`: keeps scanning the files and folders given, printing
+// each hit once as soon as its bar is in a file (the hits on each series'
+// last day when it starts, then each new one), one line each, with the
+// act-on columns; the table format writes labelled lines, csv its header
+// once. A file is read again when its size or time changes, up to its last
+// line end: a row still being written waits for its end. A file that fails
+// to read is reported once (again only after it has read well) and watched
+// on. For each new hit runs options.onHit, when given, with the hit's
+// columns as ORVIK_<KEY> variables (ORVIK_SYMBOL, ORVIK_SIGNAL, ORVIK_STOP,
+// ...). Ends with 0 on Ctrl-C, after maxHits hits or after duration.
+int CommandScanWatch(const ScanOptions& options, std::ostream& out, std::ostream& err);
 
 // `orvik bench`: times each function through the library on a synthetic
 // series.

@@ -86,6 +86,12 @@ std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::strin
                                   const ArgumentValues& arguments, const ReadOptions& read,
                                   const ScanDays& days = ScanDays());
 
+// The same over series already read from path (what ScanFile does after
+// reading): the outcomes of each, symbol defaulting to the file's stem.
+std::vector<ScanOutcome> ScanSeries(const PluginSession& session, const std::string& path,
+                                    const std::vector<BarFile>& series,
+                                    const ArgumentValues& arguments, const ScanDays& days);
+
 // Scans every file on `jobs` threads (at least 1) and returns the outcomes
 // in the order of files, and of the series within a file. progress, when set, is called on the
 // calling thread about ten times a second and once at the end, with the files done and the total.
