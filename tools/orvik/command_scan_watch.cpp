@@ -134,8 +134,10 @@ int CommandScanWatch(const ScanOptions& options, std::ostream& out, std::ostream
     for (const std::string& p : problems) {
       if (reported.insert(p).second) err << "orvik: scan: " << EscapeForMessage(p) << "\n";
     }
+    // A round reads every file that changed, so that even a short duration
+    // sees each file once.
     for (const std::string& path : files) {
-      if (done()) break;
+      if (ChangeWait::Interrupted()) break;
       wait.Add(path);
       Watched& w = watched[path];
       std::error_code sizeEc, timeEc;
