@@ -42,7 +42,13 @@ TEST(ScanWatch, ShowsEachNewHitOnceAndRunsTheHookWithItsFields) {
   std::vector<std::string> args = {"scan", folder.path().string(), "--watch", "--format",
                                    "csv",  "--interval",           "0.1",     "--max-hits",
                                    "6",    "--duration",           "60"};
-#ifndef _WIN32
+#ifdef _WIN32
+  // cmd expands the variables; each hit writes a file of its own, as the
+  // commands run side by side.
+  const std::string hookTo = folder.path().string() + "\\%ORVIK_SYMBOL%_%ORVIK_SIGNAL%.txt";
+  args.insert(args.end(), {"--on-hit", "cmd", "/c", "echo", "%ORVIK_SYMBOL%", "%ORVIK_SIGNAL%",
+                           "%ORVIK_CLOSE%", "%ORVIK_STOP%", "%ORVIK_RISK%>" + hookTo});
+#else
   const std::string hookFile = folder / "hook.txt";
   args.insert(args.end(), {"--on-hit", "sh", "-c",
                            "printf '%s %s %s %s %s\\n' \"$ORVIK_SYMBOL\" \"$ORVIK_SIGNAL\" "
@@ -83,16 +89,24 @@ TEST(ScanWatch, ShowsEachNewHitOnceAndRunsTheHookWithItsFields) {
                        row("AAA", false) + row("CCC", true) + row("CCC", false));
   EXPECT_EQ(Occurrences(o.err, "CCC.csv, line 2"), 1u) << o.err;
   EXPECT_NE(o.err.find("watched 3 files: 6 signals\n"), std::string::npos) << o.err;
-#ifndef _WIN32
   std::vector<std::string> hooks;
+#ifdef _WIN32
+  for (const char* name : {"AAA_BUY", "AAA_SELL", "BBB_BUY", "BBB_SELL", "CCC_BUY", "CCC_SELL"}) {
+    std::string line = ReadFile(folder / (std::string(name) + ".txt"));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) {
+      line.pop_back();
+    }
+    hooks.push_back(line);
+  }
+#else
   std::istringstream lines(ReadFile(hookFile));
   for (std::string line; std::getline(lines, line);) hooks.push_back(line);
+#endif
   std::sort(hooks.begin(), hooks.end());  // the commands run side by side
   EXPECT_EQ(hooks,
             (std::vector<std::string>{"AAA BUY 102.5 100.5 1000", "AAA SELL 98.5 100.5 1000",
                                       "BBB BUY 102.5 100.5 1000", "BBB SELL 98.5 100.5 1000",
                                       "CCC BUY 102.5 100.5 1000", "CCC SELL 98.5 100.5 1000"}));
-#endif
 }
 
 #ifndef _WIN32
