@@ -34,8 +34,8 @@ struct Watched {
   std::set<std::string> hits;  // symbol, date, time and signal of each hit shown
 };
 
-// The file's text up to its last line end, or the whole of a compressed
-// file; false with the reason when it cannot be read.
+// The series of the file's text up to its last line end (the whole of a
+// compressed or UTF-16 file); false with the reason when it cannot be read.
 bool ReadCompleteLines(const std::string& path, const ReadOptions& read,
                        std::vector<BarFile>* series, std::string* fault) {
   ReadOptions options = read;
@@ -58,7 +58,10 @@ bool ReadCompleteLines(const std::string& path, const ReadOptions& read,
     *fault = path + ": cannot open the file";
     return false;
   }
-  text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  // A UTF-16 file's line ends are two bytes: it is read whole.
+  const bool utf16 = text.size() >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') ||
+                                          (text[0] == '\xfe' && text[1] == '\xff'));
+  if (!utf16) text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
   if (!ParseBarCsv(text, path, options, series, &error)) {
     *fault = error.ToString();
     return false;
@@ -154,6 +157,7 @@ int CommandScanWatch(const ScanOptions& options, std::ostream& out, std::ostream
         ScanDays days;
         days.range = w.seen;  // after the first read, every day since the last read
         days.from = w.from;
+        days.first = options.first;  // the first of a day is the same one in every round
         days.levels = true;
         outcomes = ScanSeries(session, path, series, arguments, days);
       }
