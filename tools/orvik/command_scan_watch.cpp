@@ -198,10 +198,17 @@ int CommandScanWatch(const ScanOptions& options, std::ostream& out, std::ostream
       }
       w.from = from == INT32_MAX ? 0 : from;
     }
-    if (hook) hook->Collect(false, err);
+    if (hook) hook->Collect(0, err);
     if (!done()) wait.Wait(options.interval);
   }
-  if (hook) hook->Collect(true, err);
+  // A command that hangs does not hold the watch: after ten seconds it is
+  // left to run on.
+  if (hook) {
+    if (const size_t left = hook->Collect(10, err)) {
+      err << "orvik: note: " << left << " --on-hit command" << (left == 1 ? " is" : "s are")
+          << " still running, left to run on\n";
+    }
+  }
   err << "watched " << watched.size() << (watched.size() == 1 ? " file: " : " files: ") << shown
       << (shown == 1 ? " signal" : " signals") << "\n";
   return 0;

@@ -3,6 +3,8 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "tools/orvik/output/message_escape.h"
 
@@ -10,6 +12,7 @@
 #include <windows.h>
 #else
 #include <spawn.h>
+#include <unistd.h>
 #include <string.h>
 #include <sys/wait.h>
 extern char** environ;
@@ -38,15 +41,7 @@ HookRunner::HookRunner(std::vector<std::string> argv) : argv_(std::move(argv)) {
 
 HookRunner::~HookRunner() {
 #ifdef _WIN32
-  for (intptr_t h : running_) {
-    WaitForSingleObject(reinterpret_cast<HANDLE>(h), INFINITE);
-    CloseHandle(reinterpret_cast<HANDLE>(h));
-  }
-#else
-  for (intptr_t pid : running_) {
-    int status = 0;
-    waitpid(static_cast<pid_t>(pid), &status, 0);
-  }
+  for (intptr_t h : running_) CloseHandle(reinterpret_cast<HANDLE>(h));
 #endif
 }
 
@@ -85,10 +80,15 @@ void HookRunner::Start(const std::vector<std::pair<std::string, std::string>>& v
     SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str());
   }
   std::wstring line = Wide(WindowsCommandLine(argv_));
+  // The command's output goes to standard error, as natively.
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                       &process)) {
     err << "orvik: note: " << Name(argv_) << " did not start (error " << GetLastError() << ")\n";
     return;
@@ -111,8 +111,14 @@ void HookRunner::Start(const std::vector<std::pair<std::string, std::string>>& v
   envp.push_back(nullptr);
   for (std::string& a : argv_) args.push_back(a.data());
   args.push_back(nullptr);
+  // The command's output goes to standard error, so that it never mixes
+  // into the hits on standard output that another program may read.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   pid_t pid = 0;
-  const int failure = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data());
+  const int failure = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   if (failure != 0) {
     err << "orvik: note: " << Name(argv_) << " did not start: " << strerror(failure) << "\n";
     return;
@@ -121,34 +127,41 @@ void HookRunner::Start(const std::vector<std::pair<std::string, std::string>>& v
 #endif
 }
 
-void HookRunner::Collect(bool wait, std::ostream& err) {
-  std::vector<intptr_t> still;
-  for (intptr_t p : running_) {
+size_t HookRunner::Collect(double waitSeconds, std::ostream& err) {
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::microseconds(static_cast<int64_t>(waitSeconds * 1e6));
+  for (;;) {
+    std::vector<intptr_t> still;
+    for (intptr_t p : running_) {
 #ifdef _WIN32
-    const HANDLE h = reinterpret_cast<HANDLE>(p);
-    if (WaitForSingleObject(h, wait ? INFINITE : 0) != WAIT_OBJECT_0) {
-      still.push_back(p);
-      continue;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(h, &code);
-    CloseHandle(h);
-    if (code != 0) err << "orvik: note: " << Name(argv_) << " ended with status " << code << "\n";
+      const HANDLE h = reinterpret_cast<HANDLE>(p);
+      if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0) {
+        still.push_back(p);
+        continue;
+      }
+      DWORD code = 0;
+      GetExitCodeProcess(h, &code);
+      CloseHandle(h);
+      if (code != 0) err << "orvik: note: " << Name(argv_) << " ended with status " << code << "\n";
 #else
-    int status = 0;
-    const pid_t done = waitpid(static_cast<pid_t>(p), &status, wait ? 0 : WNOHANG);
-    if (done == 0) {
-      still.push_back(p);
-      continue;
-    }
-    if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-      err << "orvik: note: " << Name(argv_) << " ended with status " << WEXITSTATUS(status) << "\n";
-    } else if (done > 0 && WIFSIGNALED(status)) {
-      err << "orvik: note: " << Name(argv_) << " ended by signal " << WTERMSIG(status) << "\n";
-    }
+      int status = 0;
+      const pid_t done = waitpid(static_cast<pid_t>(p), &status, WNOHANG);
+      if (done == 0) {
+        still.push_back(p);
+        continue;
+      }
+      if (done > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        err << "orvik: note: " << Name(argv_) << " ended with status " << WEXITSTATUS(status)
+            << "\n";
+      } else if (done > 0 && WIFSIGNALED(status)) {
+        err << "orvik: note: " << Name(argv_) << " ended by signal " << WTERMSIG(status) << "\n";
+      }
 #endif
+    }
+    running_ = still;
+    if (running_.empty() || std::chrono::steady_clock::now() >= end) return running_.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  running_ = still;
 }
 
 }  // namespace orvik::cli

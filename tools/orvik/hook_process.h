@@ -2,7 +2,8 @@
 // and its arguments as given, never through a shell, with the hit's fields
 // added to the environment. Natively posix_spawnp; on Windows
 // CreateProcessW with each argument quoted so that the program's own
-// command-line parser gives it back unchanged.
+// command-line parser gives it back unchanged. The command's standard
+// output is the runner's standard error.
 #ifndef ORVIK_TOOLS_ORVIK_HOOK_PROCESS_H_
 #define ORVIK_TOOLS_ORVIK_HOOK_PROCESS_H_
 
@@ -18,7 +19,7 @@ class HookRunner {
   // argv[0] is the program, found on PATH when it holds no slash; REQUIRES
   // a non-empty argv.
   explicit HookRunner(std::vector<std::string> argv);
-  ~HookRunner();  // waits for the commands still running
+  ~HookRunner();  // leaves the commands still running to run on
   HookRunner(const HookRunner&) = delete;
   HookRunner& operator=(const HookRunner&) = delete;
 
@@ -26,9 +27,10 @@ class HookRunner {
   // environment, over any of the same name; does not wait for it. A
   // command that cannot start gives a note on err.
   void Start(const std::vector<std::pair<std::string, std::string>>& variables, std::ostream& err);
-  // Notes on err each command that has ended with a status other than 0;
-  // with wait, first waits for every command still running.
-  void Collect(bool wait, std::ostream& err);
+  // Notes on err each command that has ended with a status other than 0,
+  // first waiting up to waitSeconds for those still running; returns how
+  // many still run.
+  size_t Collect(double waitSeconds, std::ostream& err);
 
   // The command line CreateProcessW is given for argv: each argument in
   // quotes when it is empty or holds a space, tab or quote, a quote as \",
