@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
+#include <system_error>
 #include <thread>
+#include <tuple>
 
 #include "tools/orvik/backtest/trade_rules.h"
 #include "tools/orvik/backtest/trade_summary.h"
@@ -12,7 +15,6 @@
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/file_io.h"
 #include "tools/orvik/output/message_escape.h"
-#include "tools/orvik/output/number_format.h"
 #include "tools/orvik/output/record_output.h"
 #include "tools/orvik/reader/bar_csv.h"
 #include "tools/orvik/reader/date_time.h"
@@ -142,16 +144,26 @@ TradeRules RulesOf(const BacktestOptions& o) {
       throw UsageError("--exit-time \"" + o.exitTime + "\" " + why);
     }
   }
-  float value = 0.0f;
+  // Costs are read as doubles, so that 0.05 is the 0.05 of the results'
+  // arithmetic rather than the float nearest it.
   for (auto [option, text, field] : {std::tuple{"--slippage", &o.slippage, &rules.slippage},
                                      {"--commission", &o.commission, &rules.commission}}) {
     if (text->empty()) continue;
-    if (!ParseFloat(*text, &value) || !std::isfinite(value) || value < 0.0f) {
+    double value = 0.0;
+    const char* end = text->data() + text->size();
+    const std::from_chars_result r = std::from_chars(text->data(), end, value);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value) || value < 0.0) {
       throw UsageError(std::string(option) + " \"" + *text + "\" is not a number of 0 or more");
     }
     *field = value;
   }
   return rules;
+}
+
+// The file as the trades and the summary name it: with forward slashes, so
+// that the Linux and the Windows runner write the same bytes.
+std::string FileName(const std::string& path) {
+  return path == "-" ? path : std::filesystem::u8path(path).generic_u8string();
 }
 
 std::string Price(double v) { return std::isnan(v) ? std::string() : FormatDouble(v); }
@@ -266,7 +278,7 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
   t.AddColumn("r", "r", true, TextTable::kRight);
   for (const Row& row : trades) {
     const Trade& x = *row.trade;
-    t.AddRow({EscapeForMessage(row.series->path), EscapeForMessage(row.series->symbol),
+    t.AddRow({EscapeForMessage(FileName(row.series->path)), EscapeForMessage(row.series->symbol),
               x.buy ? "BUY" : "SELL", FormatDate(x.date), FormatTime(x.entryTime),
               FormatDouble(x.entry), FormatDouble(x.stop), Price(x.target),
               FormatDouble(x.quantity), FormatTime(x.exitTime), FormatDouble(x.exit),
@@ -286,7 +298,7 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
     if (!r.error.empty()) continue;
     std::vector<const Trade*> mine;
     for (const Trade& x : r.trades) mine.push_back(&x);
-    AddSummaryRow(&summary, "series", r.path, r.symbol, "both", Summarize(mine));
+    AddSummaryRow(&summary, "series", FileName(r.path), r.symbol, "both", Summarize(mine));
   }
   AddSummaryRow(&summary, "side", "", "", "BUY", Summarize(buys));
   AddSummaryRow(&summary, "side", "", "", "SELL", Summarize(sells));
