@@ -231,6 +231,11 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
                               "per share and side (default 0)");
   backtestCommand->add_option("--summary", backtest.summary,
                               "also write the summary to this file, in --format");
+  backtestCommand
+      ->add_option("--sweep", backtest.sweeps,
+                   "NAME=FROM:TO:STEP: one total summary per value of the argument, sorted by "
+                   "total P&L; up to two, for every combination")
+      ->allow_extra_args(false);
   backtestCommand->add_flag("-r,--recursive", backtest.recursive, "also read the sub-folders");
   backtestCommand->add_option("--jobs", backtest.jobs, "worker threads (default: one per core)")
       ->check(WholeNumber(1, 1024));

@@ -9,6 +9,8 @@
 #include <tuple>
 
 #include "tools/orvik/backtest/trade_rules.h"
+#include "tools/orvik/backtest_series.h"
+#include "tools/orvik/backtest_sweep.h"
 #include "tools/orvik/backtest/trade_summary.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/evaluation.h"
@@ -22,98 +24,6 @@
 
 namespace orvik::cli {
 namespace {
-
-// The functions of one series, in this order: the signal, the stop-loss
-// distance, the quantity for riskAmount, R1-R3, S1-S3.
-constexpr size_t kBacktestFunctionCount = 9;
-const char* const kLevelFunctions[6] = {"GetR1Array", "GetR2Array", "GetR3Array",
-                                        "GetS1Array", "GetS2Array", "GetS3Array"};
-
-struct SeriesResult {
-  std::string path, symbol;
-  std::vector<Trade> trades;
-  SkippedCandidates skipped;
-  std::vector<std::string> notes;
-  std::string error;  // the file failed when not empty
-};
-
-std::string StemOf(const std::string& path) {
-  std::string stem = std::filesystem::u8path(path).stem().u8string();
-  if (stem.size() > 4) {
-    std::string tail = stem.substr(stem.size() - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (tail == ".csv") stem.resize(stem.size() - 4);  // name.csv.gz
-  }
-  return stem;
-}
-
-// Reads one file, runs the functions over each of its series and builds
-// the trades. Never throws: a fault is kept in the one result returned.
-std::vector<SeriesResult> BacktestFile(const PluginSession& session,
-                                       const std::vector<const FunctionEntry*>& rows,
-                                       const std::string& path, const ArgumentValues& arguments,
-                                       const ReadOptions& read, const TradeRules& rules) {
-  SeriesResult failed;
-  failed.path = path;
-  failed.symbol = path == "-" ? "-" : StemOf(path);
-  try {
-    std::vector<BarFile> series;
-    CsvError error;
-    ReadOptions options = read;
-    options.allSymbols = true;
-    options.symbol.clear();
-    if (!ReadBarCsv(path, options, &series, &error)) {
-      failed.error = error.ToString();
-      return {failed};
-    }
-    std::vector<SeriesResult> results;
-    for (const BarFile& bars : series) {
-      SeriesResult r;
-      r.path = path;
-      r.symbol = bars.symbol.empty() ? failed.symbol : bars.symbol;
-      r.notes = bars.notes;
-      if (bars.size() > 0) {
-        auto call = [&](size_t k) {
-          return session.Call(*rows[k], bars.bars, NumbersFor(rows[k]->name, arguments));
-        };
-        SeriesValues v;
-        v.signal = call(0);
-        v.stopLoss = call(1);
-        v.quantity = call(2);
-        for (size_t k = 0; k < 6; ++k) v.levels[k] = call(3 + k);
-        r.trades = SimulateTrades(bars, v, rules, &r.skipped);
-      }
-      results.push_back(std::move(r));
-    }
-    return results;
-  } catch (const std::exception& e) {
-    failed.error = path + ": " + e.what();
-    return {failed};
-  }
-}
-
-std::vector<SeriesResult> BacktestFiles(const PluginSession& session,
-                                        const std::vector<const FunctionEntry*>& rows,
-                                        const std::vector<std::string>& files,
-                                        const ArgumentValues& arguments, const ReadOptions& read,
-                                        const TradeRules& rules, int jobs) {
-  std::vector<std::vector<SeriesResult>> perFile(files.size());
-  std::atomic<size_t> next{0};
-  auto work = [&]() {
-    for (size_t k = next++; k < files.size(); k = next++) {
-      perFile[k] = BacktestFile(session, rows, files[k], arguments, read, rules);
-    }
-  };
-  const size_t threads = std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), files.size());
-  std::vector<std::thread> pool;
-  for (size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-  for (std::thread& t : pool) t.join();
-  std::vector<SeriesResult> results;
-  for (std::vector<SeriesResult>& v : perFile) {
-    for (SeriesResult& r : v) results.push_back(std::move(r));
-  }
-  return results;
-}
 
 int32_t ParseDateOption(const char* option, const std::string& text) {
   if (text.empty()) return 0;
@@ -168,35 +78,19 @@ std::string FileName(const std::string& path) {
 
 std::string Price(double v) { return std::isnan(v) ? std::string() : FormatDouble(v); }
 
-void AddSummaryColumns(RecordOutput* t) {
+void AddSeriesColumns(RecordOutput* t) {
   t->AddColumn("group", "group", false, TextTable::kLeft, 0);
   t->AddColumn("file", "file", false, TextTable::kLeft);
   t->AddColumn("symbol", "symbol", false, TextTable::kLeft);
   t->AddColumn("side", "side", false, TextTable::kLeft);
-  const char* const numeric[][2] = {{"trades", "trades"},
-                                    {"wins", "wins"},
-                                    {"win_rate", "win_rate"},
-                                    {"total_pnl", "total_pnl"},
-                                    {"avg_r", "avg_r"},
-                                    {"expectancy", "expectancy"},
-                                    {"profit_factor", "profit_factor"},
-                                    {"max_drawdown", "max_drawdown"},
-                                    {"best", "best_trade"},
-                                    {"worst", "largest_loss"},
-                                    {"loss_run", "longest_losing_run"},
-                                    {"avg_minutes", "avg_minutes"},
-                                    {"sqn", "sqn"}};
-  for (const auto& c : numeric) t->AddColumn(c[0], c[1], true, TextTable::kRight);
+  AddSummaryColumns(t);
 }
 
 void AddSummaryRow(RecordOutput* t, const char* group, const std::string& file,
                    const std::string& symbol, const char* side, const TradeSummary& s) {
-  t->AddRow({group, EscapeForMessage(file), EscapeForMessage(symbol), side,
-             std::to_string(s.trades), std::to_string(s.wins), FormatDouble(s.winRate),
-             FormatDouble(s.totalPnl), FormatDouble(s.averageR), FormatDouble(s.expectancy),
-             FormatDouble(s.profitFactor), FormatDouble(s.maxDrawdown), FormatDouble(s.bestTrade),
-             FormatDouble(s.largestLoss), std::to_string(s.longestLosingRun),
-             FormatDouble(s.averageMinutes), FormatDouble(s.sqn)});
+  std::vector<std::string> cells = {group, EscapeForMessage(file), EscapeForMessage(symbol), side};
+  for (std::string& c : SummaryCells(s)) cells.push_back(std::move(c));
+  t->AddRow(std::move(cells));
 }
 
 }  // namespace
@@ -204,11 +98,15 @@ void AddSummaryRow(RecordOutput* t, const char* group, const std::string& file,
 int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostream& err) {
   const TradeRules rules = RulesOf(options);
   const ArgumentValues arguments = ParseArguments(options.arguments);
+  if (options.sweeps.size() > 2) throw UsageError("--sweep is given at most twice");
+  std::vector<SweepAxis> axes;
+  for (const std::string& text : options.sweeps) axes.push_back(ParseSweep(text));
+  if (axes.size() == 2 && axes[0].argument == axes[1].argument) {
+    throw UsageError("--sweep names the same argument twice");
+  }
   PluginSession session(options.library);
-  std::vector<const FunctionEntry*> rows = {
-      &session.Find(options.signals == "chart" ? "GetSignalArray" : "GetScanSignalArray"),
-      &session.Find("GetStopLossArray"), &session.Find("GetQuantityArrayRisk")};
-  for (const char* name : kLevelFunctions) rows.push_back(&session.Find(name));
+  const std::vector<const FunctionEntry*> rows =
+      BacktestFunctions(session, options.signals == "chart");
   std::vector<std::string> names;
   for (const FunctionEntry* row : rows) names.push_back(row->name);
   PrintNotes(ArgumentNotes(arguments, names), err);
@@ -229,6 +127,10 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
   }
   int jobs = static_cast<int>(std::min<int64_t>(options.jobs, 1024));
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (!axes.empty()) {
+    return RunSweep(session, rows, files, problems.size(), axes, arguments, options.read, rules,
+                    jobs, options.format, out, err);
+  }
   std::vector<SeriesResult> results =
       BacktestFiles(session, rows, files, arguments, options.read, rules, jobs);
 
@@ -288,7 +190,7 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
   // The summary: each series, each side, and the total.
   RecordOutput summary(options.format == OutputFormat::kTable ? OutputFormat::kTable
                                                               : options.format);
-  AddSummaryColumns(&summary);
+  AddSeriesColumns(&summary);
   std::vector<const Trade*> all, buys, sells;
   for (const Row& row : trades) {
     all.push_back(row.trade);

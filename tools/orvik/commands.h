@@ -136,6 +136,9 @@ struct BacktestOptions {
   std::string slippage, commission;  // numbers as written; empty: 0
   OutputFormat format = OutputFormat::kTable;
   std::string summary;  // file for the summary; empty: none (the table shows it)
+  // NAME=FROM:TO:STEP, at most two: one total summary per combination of
+  // values, sorted by total P&L, instead of the trades.
+  std::vector<std::string> sweeps;
 };
 int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostream& err);
 

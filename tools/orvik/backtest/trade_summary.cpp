@@ -61,6 +61,39 @@ TradeSummary Summarize(const std::vector<const Trade*>& trades) {
   return s;
 }
 
+void AddSummaryColumns(RecordOutput* t) {
+  const char* const columns[][2] = {{"trades", "trades"},
+                                    {"wins", "wins"},
+                                    {"win_rate", "win_rate"},
+                                    {"total_pnl", "total_pnl"},
+                                    {"avg_r", "avg_r"},
+                                    {"expectancy", "expectancy"},
+                                    {"profit_factor", "profit_factor"},
+                                    {"max_drawdown", "max_drawdown"},
+                                    {"best", "best_trade"},
+                                    {"worst", "largest_loss"},
+                                    {"loss_run", "longest_losing_run"},
+                                    {"avg_minutes", "avg_minutes"},
+                                    {"sqn", "sqn"}};
+  for (const auto& c : columns) t->AddColumn(c[0], c[1], true, TextTable::kRight);
+}
+
+std::vector<std::string> SummaryCells(const TradeSummary& s) {
+  return {std::to_string(s.trades),
+          std::to_string(s.wins),
+          FormatDouble(s.winRate),
+          FormatDouble(s.totalPnl),
+          FormatDouble(s.averageR),
+          FormatDouble(s.expectancy),
+          FormatDouble(s.profitFactor),
+          FormatDouble(s.maxDrawdown),
+          FormatDouble(s.bestTrade),
+          FormatDouble(s.largestLoss),
+          std::to_string(s.longestLosingRun),
+          FormatDouble(s.averageMinutes),
+          FormatDouble(s.sqn)};
+}
+
 std::string FormatDouble(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";

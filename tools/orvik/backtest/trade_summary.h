@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/orvik/backtest/trade_rules.h"
+#include "tools/orvik/output/record_output.h"
 
 namespace orvik::cli {
 
@@ -35,6 +36,12 @@ struct TradeSummary {
 // exit order (date, exit time, then the order given) for the drawdown and
 // the runs.
 TradeSummary Summarize(const std::vector<const Trade*>& trades);
+
+// The summary's numeric columns, trades to sqn, added to t (right-aligned,
+// keys such as total_pnl and profit_factor), and a summary's cells for
+// them in the same order.
+void AddSummaryColumns(RecordOutput* t);
+std::vector<std::string> SummaryCells(const TradeSummary& s);
 
 // A double as the runner prints numbers: the shortest text that reads back
 // to the same double, whole numbers written out in full below 1e15; nan,

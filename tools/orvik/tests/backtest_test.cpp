@@ -303,6 +303,40 @@ TEST(BacktestCommand, WritesTheTradesAndTheSummary) {
   EXPECT_NE(none.out.find("total"), std::string::npos);
 }
 
+// A sweep computes each combination from the bars read once; each row is
+// the total of a backtest run with those --arg values, and the rows come
+// sorted by total P&L.
+TEST(BacktestCommand, SweepRowsAreTheTotalsOfSeparateBacktests) {
+  const std::string file = Fixture("two_days.csv");
+  const auto sweep = Orvik({"backtest", file, "--per-day", "2", "--sweep", "yellowFactor=2:10:8",
+                            "--sweep", "riskAmount=1000:2000:1000", "--format", "csv"});
+  ASSERT_EQ(sweep.status, 0) << sweep.err;
+  EXPECT_EQ(sweep.out,
+            "yellowFactor,riskAmount,trades,wins,win_rate,total_pnl,avg_r,expectancy,"
+            "profit_factor,max_drawdown,best_trade,largest_loss,longest_losing_run,avg_minutes,"
+            "sqn\n"
+            "10,1000,0,0,nan,0,nan,nan,nan,0,nan,nan,0,nan,nan\n"
+            "10,2000,0,0,nan,0,nan,nan,nan,0,nan,nan,0,nan,nan\n"
+            "2,1000,2,0,0,-1000,-0.5,-500,0,1000,0,-1000,2,0.5,-1\n"
+            "2,2000,2,0,0,-2000,-0.5,-1000,0,2000,0,-2000,2,0.5,-1\n");
+  ScratchFolder folder;
+  for (const char* risk : {"1000", "2000"}) {
+    SCOPED_TRACE(risk);
+    const auto one = Orvik({"backtest", file, "--per-day", "2", "--arg", "yellowFactor=2", "--arg",
+                            std::string("riskAmount=") + risk, "--format", "csv", "--summary",
+                            folder / "summary.csv"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const std::string summary = ReadFile(folder / "summary.csv");
+    const std::string total = summary.substr(summary.rfind("total,,,both,") + 13);
+    EXPECT_NE(sweep.out.find(std::string("2,") + risk + "," + total), std::string::npos) << total;
+  }
+  for (const char* bad : {"yellowFactor=1:2", "nosuch=1:2:1", "yellowFactor=3:2:1",
+                          "yellowFactor=1:2:0", "blueStartTime=09:15:09:20:1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Orvik({"backtest", file, "--sweep", bad}).status, 2);
+  }
+}
+
 TEST(BacktestCommand, RefusesBadOptions) {
   const std::string file = Fixture("two_days.csv");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--from", "2026-13-01"},
