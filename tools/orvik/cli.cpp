@@ -1,6 +1,7 @@
 #include "tools/orvik/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 
 #include "tools/orvik/chart/svg_chart.h"
 #include "tools/orvik/command_line_rules.h"
@@ -186,7 +187,31 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       ->required();
   scanCommand->add_option("--date", scan.date,
                           "YYYY-MM-DD: replay that day's opening scan on the bars up to its end");
+  scanCommand->add_option("--from", scan.from,
+                          "YYYY-MM-DD: replay the opening scan of every day from this one");
+  scanCommand->add_option("--to", scan.to,
+                          "YYYY-MM-DD: replay the opening scan of every day up to this one");
+  scanCommand->add_flag("--first", scan.first, "only the first hit of each series on each day");
+  scanCommand->add_flag("--act-on", scan.actOn,
+                        "also the stop price, the three targets, the risk, the exposure and the "
+                        "file of each hit");
   scanCommand->add_flag("-r,--recursive", scan.recursive, "also scan the sub-folders");
+  scanCommand->add_flag("--watch", scan.watch,
+                        "keep scanning as the files grow: one line per new hit, with the act-on "
+                        "columns");
+  scanCommand
+      ->add_option("--interval", scan.interval,
+                   "with --watch: seconds between looks at the files (default 1)")
+      ->check(CLI::Range(0.01, 3600.0));
+  bool onHitGiven = false;
+  scanCommand->add_flag(
+      "--on-hit", onHitGiven,
+      "COMMAND ARGS... (the rest of the line): with --watch, run for each new "
+      "hit, its fields in ORVIK_SYMBOL, ORVIK_SIGNAL, ORVIK_CLOSE, ORVIK_STOP, ...");
+  scanCommand->add_option("--max-hits", scan.maxHits, "with --watch: end after this many hits")
+      ->check(WholeNumber(1, 1000000000));
+  scanCommand->add_option("--duration", scan.duration, "with --watch: end after this many seconds")
+      ->check(CLI::Range(0.0, 1e9));
   scanCommand->add_option("--jobs", scan.jobs, "worker threads (default: one per core)")
       ->check(WholeNumber(1, 1024));
   AddFormatOption(scanCommand, &scanFormat);
@@ -260,6 +285,12 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
 
   std::vector<std::string> args;
   for (int k = 1; k < argc; ++k) args.emplace_back(argv[k]);
+  // The hook's command is the rest of the line, options of its own included.
+  const auto hookAt = std::find(args.begin(), args.end(), "--on-hit");
+  if (hookAt != args.end()) {
+    scan.onHit.assign(hookAt + 1, args.end());
+    args.erase(hookAt + 1, args.end());
+  }
   int status = 0;
   const int parsed = ParseAndRun(app, args, out, err, [&]() {
     if (*functionsCommand) CommandFunctions(functions, out);
@@ -284,7 +315,9 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
     if (*scanCommand) {
       scan.progress = errIsTerminal;
       scan.format = FormatOf(scanFormat);
-      status = CommandScan(scan, out, err);
+      if (onHitGiven && scan.onHit.empty()) throw UsageError("--on-hit needs a command");
+      if (onHitGiven && !scan.watch) throw UsageError("--on-hit runs with --watch");
+      status = scan.watch ? CommandScanWatch(scan, out, err) : CommandScan(scan, out, err);
     }
     if (*backtestCommand) {
       backtest.format = FormatOf(backtestFormat);

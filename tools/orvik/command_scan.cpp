@@ -11,6 +11,7 @@
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/output/record_output.h"
 #include "tools/orvik/scan.h"
+#include "tools/orvik/scan_hit_row.h"
 
 namespace orvik::cli {
 namespace {
@@ -28,19 +29,36 @@ std::string Where(const ScanOutcome& o) {
   return o.path + (stem.rfind(o.symbol + ".", 0) != 0 ? " (" + o.symbol + ")" : "");
 }
 
+// The day of a --date, --from or --to option; empty gives 0.
+int32_t DayOption(const char* name, const std::string& text) {
+  int32_t day = 0;
+  const char* why = nullptr;
+  if (!text.empty() && !ParseDate(text, &day, &why)) {
+    throw UsageError(std::string(name) + " \"" + text + "\" " + why);
+  }
+  return day;
+}
+
 }  // namespace
 
 int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err) {
-  int32_t date = 0;
-  if (!options.date.empty()) {
-    const char* why = nullptr;
-    if (!ParseDate(options.date, &date, &why)) {
-      throw UsageError("--date \"" + options.date + "\" " + why);
-    }
+  const int32_t date = DayOption("--date", options.date);
+  ScanDays days(date);
+  days.range = !options.from.empty() || !options.to.empty();
+  days.from = DayOption("--from", options.from);
+  days.to = days.range ? DayOption("--to", options.to) : date;
+  days.first = options.first;
+  days.levels = options.actOn;
+  if (days.range && date != 0) throw UsageError("--date replays one day; --from and --to a range");
+  if (days.range && days.to != 0 && days.from > days.to) {
+    throw UsageError("--from " + options.from + " is after --to " + options.to);
   }
   const ArgumentValues arguments = ParseArguments(options.arguments);
   PluginSession session(options.library);
   for (const char* name : kScanFunctions) session.Find(name);
+  if (days.levels) {
+    for (const char* name : kScanLevelFunctions) session.Find(name);
+  }
   PrintNotes(ArgumentNotes(arguments, std::vector<std::string>(std::begin(kScanFunctions),
                                                                std::end(kScanFunctions))),
              err);
@@ -66,30 +84,27 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
     };
   }
   std::vector<ScanOutcome> outcomes =
-      ScanFiles(session, files, arguments, options.read, jobs, progress, date);
+      ScanFiles(session, files, arguments, options.read, jobs, progress, days);
   if (options.progress) err << "\r" << std::string(40, ' ') << "\r" << std::flush;
 
   std::sort(outcomes.begin(), outcomes.end(), [](const ScanOutcome& a, const ScanOutcome& b) {
     return a.symbol != b.symbol ? a.symbol < b.symbol : a.path < b.path;
   });
   RecordOutput t(options.format);
-  t.AddColumn("symbol", "symbol", false, TextTable::kLeft, 0);
-  t.AddColumn("date", "date", false, TextTable::kLeft);
-  t.AddColumn("time", "time", false, TextTable::kLeft);
-  t.AddColumn("close", "close", true, TextTable::kRight);
-  t.AddColumn("signal", "signal", false, TextTable::kLeft);
-  t.AddColumn("StopLoss", "stop_loss", true, TextTable::kRight);
-  t.AddColumn("Quantity", "quantity", true, TextTable::kRight);
-  t.AddColumn("PrevDayHigh", "prev_day_high", true, TextTable::kRight);
-  t.AddColumn("PrevDayLow", "prev_day_low", true, TextTable::kRight);
+  AddHitColumns(&t, options.actOn);
   size_t buys = 0, sells = 0, symbols = 0, failed = problems.size();
   int32_t latest = 0;
   for (const ScanOutcome& o : outcomes) latest = o.ok ? std::max(latest, o.lastDate) : latest;
   std::vector<std::string> notes;
+  const std::string range = "from " + (days.from != 0 ? FormatDate(days.from) : "the first day") +
+                            " to " + (days.to != 0 ? FormatDate(days.to) : "the last day");
   for (const ScanOutcome& o : outcomes) {
     notes.insert(notes.end(), o.notes.begin(), o.notes.end());
     if (!o.ok) continue;
-    if (o.lastDate == 0) {
+    if (days.range) {
+      if (o.lastDate == 0 || o.lastDate < days.from)
+        notes.push_back(Where(o) + ": no bar " + range);
+    } else if (o.lastDate == 0) {
       notes.push_back(Where(o) + ": no bar on or before " + FormatDate(date));
     } else if (date != 0 && o.lastDate != date) {
       notes.push_back(Where(o) + ": no bar on " + FormatDate(date) + "; its last day before is " +
@@ -99,22 +114,32 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
                       " is older than the latest day of the scan, " + FormatDate(latest));
     }
   }
+  // A range's rows in day order, and within a day as a scan of that day
+  // orders them: the outcomes' order, then time.
+  struct Row {
+    const ScanOutcome* outcome;
+    const ScanHit* hit;
+  };
+  std::vector<Row> rows;
   for (const ScanOutcome& o : outcomes) {
     if (!o.ok) {
       ++failed;
       problems.push_back(o.error);
       continue;
     }
-    if (date != 0 && o.lastDate != date) continue;
+    if (!days.range && date != 0 && o.lastDate != date) continue;
     if (!o.hits.empty()) ++symbols;
-    for (const ScanHit& h : o.hits) {
-      (h.buy ? buys : sells) += 1;
-      const PriceTick tick = options.round;
-      t.AddRow({EscapeForMessage(o.symbol), FormatDate(o.lastDate), FormatTime(h.time),
-                FormatRounded(h.close, tick), h.buy ? "BUY" : "SELL",
-                FormatRounded(h.stopLoss, tick), FormatShortest(h.quantity),
-                FormatRounded(h.previousHigh, tick), FormatRounded(h.previousLow, tick)});
-    }
+    for (const ScanHit& h : o.hits) rows.push_back({&o, &h});
+  }
+  if (days.range) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.hit->date < b.hit->date; });
+  }
+  const PriceTick tick = options.round;
+  for (const Row& r : rows) {
+    const ScanHit& h = *r.hit;
+    (h.buy ? buys : sells) += 1;
+    t.AddRow(HitCells(*r.outcome, h, tick, options.actOn));
   }
   if (t.rows() > 0 || options.format == OutputFormat::kCsv) out << t.Render();
   out.flush();
@@ -122,9 +147,11 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
   for (const std::string& p : problems) err << "orvik: scan: " << EscapeForMessage(p) << "\n";
   err << "scanned " << Count(files.size(), "file")
       << (outcomes.size() > files.size() ? " (" + Count(outcomes.size(), "series") + ")" : "")
-      << ": " << Count(buys + sells, "signal") << " in " << Count(symbols, "symbol")
-      << (date != 0 ? " on " + FormatDate(date) : std::string(" on their last day")) << " (" << buys
-      << " BUY, " << sells << " SELL); " << failed << " failed\n";
+      << ": " << Count(buys + sells, "signal") << " in "
+      << (days.range ? Count(symbols, "series") + " " + range
+                     : Count(symbols, "symbol") + (date != 0 ? " on " + FormatDate(date)
+                                                             : std::string(" on their last day")))
+      << " (" << buys << " BUY, " << sells << " SELL); " << failed << " failed\n";
   return failed > 0 ? kExitData : 0;
 }
 

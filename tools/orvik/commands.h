@@ -96,21 +96,44 @@ int CommandExplain(const ExplainOptions& options, std::ostream& out, std::ostrea
 // Bad files and skipped files are reported on err and the scan goes on;
 // returns 1 when any file failed, else 0; no file to scan throws
 // CommandError. A series whose last day is older than the latest of the
-// scan (or that has no bar on `date`) gets a note. A progress line goes to
-// err while it runs when err is a terminal; the summary goes to err.
+// scan (or that has no bar on `date`) gets a note. With `from` or `to` the
+// hits of every day of the range come in one pass over each file, ordered
+// by day and then as a one-day scan orders them; a series with no bar in
+// the range gets a note. A progress line goes to err while it runs when err
+// is a terminal; the summary goes to err.
 struct ScanOptions {
   std::string library;
   std::vector<std::string> paths;
   std::string date;        // YYYY-MM-DD: replay that day's scan; empty: each series' last day
+  std::string from, to;    // YYYY-MM-DD: replay every day's scan of the range (either may be empty)
+  bool first = false;      // only the first hit of each series on each day
+  bool actOn = false;      // each hit also shows its stop, targets, risk, exposure and file
   bool recursive = false;  // also the files of sub-folders
   OutputFormat format = OutputFormat::kTable;
   PriceTick round;   // prices shown on this tick; units 0: exactly
   int64_t jobs = 0;  // 0: one per core
   std::vector<std::string> arguments;
-  bool progress = false;  // show the progress line
-  ReadOptions read;       // allSymbols is set by the scan
+  bool progress = false;           // show the progress line
+  ReadOptions read;                // allSymbols is set by the scan
+  bool watch = false;              // CommandScanWatch
+  double interval = 1;             // seconds between looks at the files while watching
+  std::vector<std::string> onHit;  // the command (and its arguments) run for each new hit
+  int64_t maxHits = 0;             // end the watch after this many hits; 0: never
+  double duration = 0;             // end the watch after this many seconds; 0: never
 };
 int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err);
+
+// `orvik scan --watch`: keeps scanning the files and folders given, printing
+// each hit once as soon as its bar is in a file (the hits on each series'
+// last day when it starts, then each new one), one line each, with the
+// act-on columns; the table format writes labelled lines, csv its header
+// once. A file is read again when its size or time changes, up to its last
+// line end: a row still being written waits for its end. A file that fails
+// to read is reported once (again only after it has read well) and watched
+// on. For each new hit runs options.onHit, when given, with the hit's
+// columns as ORVIK_<KEY> variables (ORVIK_SYMBOL, ORVIK_SIGNAL, ORVIK_STOP,
+// ...). Ends with 0 on Ctrl-C, after maxHits hits or after duration.
+int CommandScanWatch(const ScanOptions& options, std::ostream& out, std::ostream& err);
 
 // `orvik backtest`: the trades the signals of every series of the files
 // (as `scan` collects them) give under the trade rules, and their summary

@@ -133,6 +133,8 @@ host::Bars FirstBars(const host::Bars& bars, size_t n) {
 const char* const kScanFunctions[5] = {"GetScanSignalArray", "GetStopLossArray",
                                        "GetQuantityArrayRisk", "GetPreviousDayHigh",
                                        "GetPreviousDayLow"};
+const char* const kScanLevelFunctions[6] = {"GetR1Array", "GetR2Array", "GetR3Array",
+                                            "GetS1Array", "GetS2Array", "GetS3Array"};
 
 std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths, bool recursive,
                                           std::vector<std::string>* problems,
@@ -164,16 +166,24 @@ std::vector<std::string> CollectScanFiles(const std::vector<std::string>& paths,
   return files;
 }
 
+namespace {
+
+std::string StemSymbol(const std::string& path) {
+  std::string symbol = std::filesystem::u8path(path).stem().u8string();
+  if (symbol.size() > 4 && Lowered(symbol.substr(symbol.size() - 4)) == ".csv") {
+    symbol.resize(symbol.size() - 4);  // name.csv.gz
+  }
+  return symbol;
+}
+
+}  // namespace
+
 std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::string& path,
                                   const ArgumentValues& arguments, const ReadOptions& read,
-                                  int32_t date) {
+                                  const ScanDays& days) {
   ScanOutcome failed;
   failed.path = path;
-  failed.symbol = std::filesystem::u8path(path).stem().u8string();
-  if (failed.symbol.size() > 4 &&
-      Lowered(failed.symbol.substr(failed.symbol.size() - 4)) == ".csv") {
-    failed.symbol.resize(failed.symbol.size() - 4);  // name.csv.gz
-  }
+  failed.symbol = StemSymbol(path);
   try {
     std::vector<BarFile> series;
     CsvError error;
@@ -184,75 +194,99 @@ std::vector<ScanOutcome> ScanFile(const PluginSession& session, const std::strin
       failed.error = error.ToString();
       return {failed};
     }
-    const FunctionEntry* rows[5];
-    for (int k = 0; k < 5; ++k) rows[k] = &session.Find(kScanFunctions[k]);
-    std::vector<ScanOutcome> outcomes;
-    for (const BarFile& bars : series) {
-      ScanOutcome o;
-      o.path = path;
-      o.symbol = bars.symbol.empty() ? failed.symbol : bars.symbol;
-      o.notes = bars.notes;
-      o.ok = true;
-      size_t end = bars.size();
-      if (date != 0) {
-        end = static_cast<size_t>(std::upper_bound(bars.date.begin(), bars.date.end(), date) -
-                                  bars.date.begin());
-      }
-      o.bars = end;
-      if (end == 0) {
-        outcomes.push_back(std::move(o));
-        continue;
-      }
-      const host::Bars cut = end == bars.size() ? host::Bars() : FirstBars(bars.bars, end);
-      const host::Bars& b = end == bars.size() ? bars.bars : cut;
-      auto call = [&](int k) {
-        return session.Call(*rows[k], b, NumbersFor(kScanFunctions[k], arguments));
-      };
-      const std::vector<float> signal = call(0);
-      o.lastDate = bars.date[end - 1];
-      size_t first = end;
-      while (first > 0 && bars.date[first - 1] == o.lastDate) --first;
-      for (size_t i = first; i < end; ++i) {
-        if (signal[i] == 1.0f || signal[i] == -1.0f) {
-          ScanHit h;
-          h.time = bars.time[i];
-          h.close = b.close[i];
-          h.buy = signal[i] == 1.0f;
-          o.hits.push_back(h);
-        }
-      }
-      if (!o.hits.empty()) {
-        const std::vector<float> stop = call(1), quantity = call(2), high = call(3), low = call(4);
-        size_t n = 0;
-        for (size_t i = first; i < end; ++i) {
-          if (signal[i] != 1.0f && signal[i] != -1.0f) continue;
-          ScanHit& h = o.hits[n++];
-          h.stopLoss = stop[i];
-          h.quantity = quantity[i];
-          h.previousHigh = high[i];
-          h.previousLow = low[i];
-        }
-      }
-      outcomes.push_back(std::move(o));
-    }
-    return outcomes;
+    return ScanSeries(session, path, series, arguments, days);
   } catch (const std::exception& e) {
     failed.error = path + ": " + e.what();
     return {failed};
   }
 }
 
+std::vector<ScanOutcome> ScanSeries(const PluginSession& session, const std::string& path,
+                                    const std::vector<BarFile>& series,
+                                    const ArgumentValues& arguments, const ScanDays& days) {
+  const int32_t date = days.to;
+  const std::string stem = StemSymbol(path);
+  const FunctionEntry* rows[5];
+  for (int k = 0; k < 5; ++k) rows[k] = &session.Find(kScanFunctions[k]);
+  std::vector<ScanOutcome> outcomes;
+  for (const BarFile& bars : series) {
+    ScanOutcome o;
+    o.path = path;
+    o.symbol = bars.symbol.empty() ? stem : bars.symbol;
+    o.notes = bars.notes;
+    o.ok = true;
+    size_t end = bars.size();
+    if (date != 0) {
+      end = static_cast<size_t>(std::upper_bound(bars.date.begin(), bars.date.end(), date) -
+                                bars.date.begin());
+    }
+    o.bars = end;
+    if (end == 0) {
+      outcomes.push_back(std::move(o));
+      continue;
+    }
+    const host::Bars cut = end == bars.size() ? host::Bars() : FirstBars(bars.bars, end);
+    const host::Bars& b = end == bars.size() ? bars.bars : cut;
+    auto call = [&](int k) {
+      return session.Call(*rows[k], b, NumbersFor(kScanFunctions[k], arguments));
+    };
+    const std::vector<float> signal = call(0);
+    o.lastDate = bars.date[end - 1];
+    size_t first = end;
+    if (days.range) {
+      first = static_cast<size_t>(
+          std::lower_bound(bars.date.begin(), bars.date.begin() + static_cast<std::ptrdiff_t>(end),
+                           days.from) -
+          bars.date.begin());
+    } else {
+      while (first > 0 && bars.date[first - 1] == o.lastDate) --first;
+    }
+    std::vector<size_t> at;  // the bars of the hits kept
+    for (size_t i = first; i < end; ++i) {
+      if (signal[i] != 1.0f && signal[i] != -1.0f) continue;
+      if (days.first && !at.empty() && bars.date[at.back()] == bars.date[i]) continue;
+      at.push_back(i);
+    }
+    if (!at.empty()) {
+      const std::vector<float> stop = call(1), quantity = call(2), high = call(3), low = call(4);
+      std::vector<std::vector<float>> levels;
+      if (days.levels) {
+        for (const char* name : kScanLevelFunctions) {
+          levels.push_back(session.Call(session.Find(name), b, NumbersFor(name, arguments)));
+        }
+      }
+      for (size_t i : at) {
+        ScanHit h;
+        h.date = bars.date[i];
+        h.time = bars.time[i];
+        h.close = b.close[i];
+        h.buy = signal[i] == 1.0f;
+        h.stopLoss = stop[i];
+        h.quantity = quantity[i];
+        h.previousHigh = high[i];
+        h.previousLow = low[i];
+        for (size_t k = 0; k < levels.size(); ++k) {
+          (k < 3 ? h.resistance[k] : h.support[k - 3]) = levels[k][i];
+        }
+        o.hits.push_back(h);
+      }
+    }
+    outcomes.push_back(std::move(o));
+  }
+  return outcomes;
+}
+
 std::vector<ScanOutcome> ScanFiles(const PluginSession& session,
                                    const std::vector<std::string>& files,
                                    const ArgumentValues& arguments, const ReadOptions& read,
                                    int jobs, const std::function<void(size_t, size_t)>& progress,
-                                   int32_t date) {
+                                   const ScanDays& days) {
   std::vector<std::vector<ScanOutcome>> perFile(files.size());
   std::atomic<size_t> next{0};
   std::atomic<size_t> done{0};
   auto work = [&]() {
     for (size_t k = next++; k < files.size(); k = next++) {
-      perFile[k] = ScanFile(session, files[k], arguments, read, date);
+      perFile[k] = ScanFile(session, files[k], arguments, read, days);
       ++done;
     }
   };

@@ -3,7 +3,8 @@
 // engine alone (all 26 functions through the loaded library), and the whole
 // `orvik run` (to a plain and to a .gz output); and `orvik scan` over 1000
 // symbol files on 1, 2, 4 and all cores, with the parallel efficiency
-// printed at the end.
+// printed at the end; and a scan of every day of a year of bars in each
+// of 20 files against a scan of their last day, with the ratio.
 //   build/native/bin/orvik_cli_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -193,6 +194,45 @@ BENCHMARK(BM_Scan)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// A year of one-minute bars (250 days of 375 bars, 93,750) in each of
+// kYearFiles files.
+constexpr int kYearFiles = 20;
+constexpr size_t kYearBars = 250 * static_cast<size_t>(kBarsPerSyntheticDay);
+
+const std::string& YearFolder() {
+  static const std::string path = [] {
+    std::filesystem::create_directories(Folder() / "year");
+    for (int k = 0; k < kYearFiles; ++k) {
+      const std::string name = "Y" + std::to_string(100 + k) + ".csv";
+      WriteFileAtomically((Folder() / "year" / name).string(),
+                          FormatBarCsv(SyntheticBars(kYearBars, static_cast<uint32_t>(k + 7))));
+    }
+    return (Folder() / "year").string();
+  }();
+  return path;
+}
+
+// range 0: the last day's scan; 1: every day's (--from the first day),
+// with --first; both on 8 threads.
+void BM_ScanYear(benchmark::State& state) {
+  const std::string folder = YearFolder();
+  std::vector<std::string> args = {"scan", folder, "--jobs", "8"};
+  if (state.range(0) == 1) args.insert(args.end(), {"--from", "1900-01-01", "--first"});
+  for (auto _ : state) {
+    if (Run(args) != 0) state.SkipWithError("scan failed");
+  }
+  state.counters["bars"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kYearFiles * kYearBars,
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScanYear)
+    ->ArgName("every_day")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
 // The console report, plus the parallel efficiency of the scan runs:
 // time on one thread / (threads * time on that many).
 class Reporter : public benchmark::ConsoleReporter {
@@ -204,13 +244,23 @@ class Reporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       const std::string name = r.benchmark_name();
       const std::string prefix = "BM_Scan/jobs:";
-      if (name.rfind(prefix, 0) != 0 || r.run_type != Run::RT_Iteration) continue;
+      if (r.run_type != Run::RT_Iteration) continue;
+      if (name.rfind("BM_ScanYear/every_day:", 0) == 0) {
+        yearSeconds_[name[std::char_traits<char>::length("BM_ScanYear/every_day:")] - '0'] =
+            r.GetAdjustedRealTime() / 1e3;
+        continue;
+      }
+      if (name.rfind(prefix, 0) != 0) continue;
       const int jobs = std::stoi(name.substr(prefix.size()));
       scanSeconds_[jobs] = r.GetAdjustedRealTime() / 1e3;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    if (yearSeconds_.size() == 2) {
+      std::cout << "\nscan of every day / scan of the last day, " << kYearFiles << " files of "
+                << kYearBars << " bars: " << yearSeconds_[1] / yearSeconds_[0] << "\n";
+    }
     if (scanSeconds_.count(1) == 0) return;
     const double one = scanSeconds_[1];
     std::cout << "\nscan of " << kSymbols << " files: parallel efficiency\n";
@@ -222,6 +272,7 @@ class Reporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<int, double> scanSeconds_;
+  std::map<int, double> yearSeconds_;
 };
 
 }  // namespace

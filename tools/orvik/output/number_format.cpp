@@ -33,6 +33,15 @@ std::string FormatShortest(float v) {
   return s;
 }
 
+std::string FormatAmount(double v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  char buffer[64];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof(buffer), v, std::chars_format::general, 15);
+  return std::string(buffer, r.ptr);
+}
+
 bool ParsePriceTick(std::string_view text, PriceTick* tick) {
   constexpr int kMostDecimals = 9, kMostDigits = 9;
   const size_t point = text.find('.');

@@ -17,6 +17,12 @@ namespace orvik::cli {
 // "-10000000000"). Any NaN appends "nan"; infinities "inf" and "-inf".
 void AppendShortest(std::string& out, float v);
 std::string FormatShortest(float v);
+// An amount worked out in double from short decimals (a product of a
+// quantity and a price as shown): v to 15 significant digits, trailing
+// zeros dropped, so that the error of the double arithmetic does not show
+// ("92296.4" for 952 x 96.95, not "92296.40000000001"). Exponents only past
+// 15 digits or below 1e-4. NaN and infinities as AppendShortest writes them.
+std::string FormatAmount(double v);
 
 // A price step that display text is rounded to: units x 10^-decimals, as
 // written (0.05 is 5 units of 2 decimals, 0.050 is 50 of 3, 1 is 1 of 0).

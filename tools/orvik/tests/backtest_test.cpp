@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 
 #include "tools/orvik/backtest/trade_rules.h"
 #include "tools/orvik/backtest/trade_summary.h"
+#include "tools/orvik/output/number_format.h"
 #include "tools/orvik/plugin_session.h"
+#include "tools/orvik/reader/bar_csv.h"
+#include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/synthetic_bars.h"
 #include "tools/orvik/tests/orvik_test_support.h"
 #include "tests/support/same_bits.h"
@@ -335,6 +340,66 @@ TEST(BacktestCommand, SweepRowsAreTheTotalsOfSeparateBacktests) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(Orvik({"backtest", file, "--sweep", bad}).status, 2);
   }
+}
+
+// The backtest over a range takes the first hit of each day, as
+// `scan --from --to --first` shows it: the trades built by the same rules
+// from the scan's hits (signal, stop-loss distance and quantity as the
+// scan printed them, each day replayed) are the backtest's trades.
+TEST(BacktestCommand, OverARangeEqualsTheTradesOfTheScansFirstHits) {
+  // The bundled sample: five days with a scanner hit on three of them.
+  const std::string path = std::string(ORVIK_TESTDATA_DIR) + "/../../../samples/sample.csv";
+  std::vector<BarFile> series;
+  CsvError error;
+  ASSERT_TRUE(ReadBarCsv(path, ReadOptions(), &series, &error)) << error.ToString();
+  const BarFile& bars = series.front();
+  const std::string from = "2026-12-15", to = "2026-12-17";
+  const auto scan = Orvik({"scan", path, "--from", from, "--to", to, "--first", "--format", "csv"});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+
+  // The scan's hits become the only signals of a series with their values.
+  SeriesValues v;
+  v.signal.assign(bars.size(), 0.0f);
+  v.stopLoss.assign(bars.size(), kNan);
+  v.quantity.assign(bars.size(), kNan);
+  for (auto& level : v.levels) level.assign(bars.size(), kNan);
+  std::istringstream lines(scan.out);
+  std::string line;
+  std::getline(lines, line);
+  ASSERT_EQ(line.rfind("symbol,date,time,close,signal,stop_loss,quantity,", 0), 0u) << line;
+  size_t hits = 0;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> f;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+    ASSERT_GE(f.size(), 7u);
+    int32_t date = 0, time = 0;
+    const char* why = nullptr;
+    ASSERT_TRUE(ParseDate(f[1], &date, &why) && ParseTime(f[2], &time, &why));
+    size_t i = 0;
+    while (i < bars.size() && !(bars.date[i] == date && bars.time[i] == time)) ++i;
+    ASSERT_LT(i, bars.size()) << line;
+    v.signal[i] = f[4] == "BUY" ? 1.0f : -1.0f;
+    ASSERT_TRUE(ParseFloat(f[5], &v.stopLoss[i]) && ParseFloat(f[6], &v.quantity[i]));
+    ++hits;
+  }
+  ASSERT_EQ(hits, 2u);
+  SkippedCandidates skipped;
+  const std::vector<Trade> built = SimulateTrades(bars, v, TradeRules(), &skipped);
+
+  const auto backtest = Orvik({"backtest", path, "--from", from, "--to", to, "--format", "csv"});
+  ASSERT_EQ(backtest.status, 0) << backtest.err;
+  std::string want =
+      "file,symbol,side,date,entry_time,entry,stop,target,quantity,exit_time,exit,reason,pnl,r\n";
+  const std::string file = std::filesystem::u8path(path).generic_u8string();
+  for (const Trade& t : built) {
+    want += file + ",sample," + (t.buy ? "BUY," : "SELL,") + FormatDate(t.date) + "," +
+            FormatTime(t.entryTime) + "," + FormatDouble(t.entry) + "," + FormatDouble(t.stop) +
+            ",," + FormatDouble(t.quantity) + "," + FormatTime(t.exitTime) + "," +
+            FormatDouble(t.exit) + "," + ExitReasonName(t.reason) + "," + FormatDouble(t.pnl) +
+            "," + FormatDouble(t.r) + "\n";
+  }
+  EXPECT_EQ(backtest.out, want);
 }
 
 TEST(BacktestCommand, RefusesBadOptions) {

@@ -238,5 +238,15 @@ TEST(FormatFixed, DropsTrailingZeros) {
   EXPECT_EQ(FormatFixed(NAN, 1), "0");
 }
 
+TEST(FormatAmount, HidesTheErrorOfDoubleArithmeticOnShortDecimals) {
+  EXPECT_EQ(FormatAmount(952 * 96.95), "92296.4");
+  EXPECT_EQ(FormatAmount(20001 * 0.1), "2000.1");
+  EXPECT_EQ(FormatAmount(20001 * 98.55), "1971098.55");
+  EXPECT_EQ(FormatAmount(96.95 + 1.1), "98.05");
+  EXPECT_EQ(FormatAmount(5001.0 * 200000), "1000200000");
+  EXPECT_EQ(FormatAmount(-0.5), "-0.5");
+  EXPECT_EQ(FormatAmount(NAN), "nan");
+}
+
 }  // namespace
 }  // namespace orvik::cli
