@@ -256,6 +256,9 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
                               "per share and side (default 0)");
   backtestCommand->add_option("--summary", backtest.summary,
                               "also write the summary to this file, in --format");
+  backtestCommand->add_option(
+      "--chart", backtest.chart,
+      "FILE.svg: the equity curves (cumulative P&L, drawdowns shaded), per series and in total");
   backtestCommand
       ->add_option("--sweep", backtest.sweeps,
                    "NAME=FROM:TO:STEP: one total summary per value of the argument, sorted by "

@@ -12,6 +12,7 @@
 #include "tools/orvik/backtest_series.h"
 #include "tools/orvik/backtest_sweep.h"
 #include "tools/orvik/backtest/trade_summary.h"
+#include "tools/orvik/chart/equity_chart.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/evaluation.h"
 #include "tools/orvik/output/errors.h"
@@ -91,6 +92,29 @@ void AddSummaryRow(RecordOutput* t, const char* group, const std::string& file,
   std::vector<std::string> cells = {group, EscapeForMessage(file), EscapeForMessage(symbol), side};
   for (std::string& c : SummaryCells(s)) cells.push_back(std::move(c));
   t->AddRow(std::move(cells));
+}
+
+// Each trade's P&L in exit order (date, exit time, then the order given).
+std::vector<double> PnlInExitOrder(std::vector<const Trade*> trades) {
+  std::stable_sort(trades.begin(), trades.end(), [](const Trade* a, const Trade* b) {
+    return a->date != b->date ? a->date < b->date : a->exitTime < b->exitTime;
+  });
+  std::vector<double> pnl;
+  for (const Trade* t : trades) pnl.push_back(t->pnl);
+  return pnl;
+}
+
+std::string EquityChart(const std::vector<SeriesResult>& results,
+                        const std::vector<const Trade*>& all) {
+  std::vector<EquityCurve> curves;
+  for (const SeriesResult& r : results) {
+    if (!r.error.empty()) continue;
+    std::vector<const Trade*> mine;
+    for (const Trade& t : r.trades) mine.push_back(&t);
+    curves.push_back({FileName(r.path) + " (" + r.symbol + ")", PnlInExitOrder(mine)});
+  }
+  curves.push_back({"total", PnlInExitOrder(all)});
+  return EquityChartSvg(curves);
 }
 
 }  // namespace
@@ -215,6 +239,7 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
   }
   out.flush();
   if (!options.summary.empty()) WriteFileAtomically(options.summary, summary.Render());
+  if (!options.chart.empty()) WriteFileAtomically(options.chart, EquityChart(results, all));
   for (const std::string& n : notes) err << "orvik: note: " << n << "\n";
   for (const std::string& p : problems) err << "orvik: backtest: " << EscapeForMessage(p) << "\n";
   size_t series = 0;

@@ -162,6 +162,7 @@ struct BacktestOptions {
   // NAME=FROM:TO:STEP, at most two: one total summary per combination of
   // values, sorted by total P&L, instead of the trades.
   std::vector<std::string> sweeps;
+  std::string chart;  // SVG of the equity curves, per series and in total; empty: none
 };
 int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostream& err);
 

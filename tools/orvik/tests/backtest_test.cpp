@@ -6,6 +6,7 @@
 
 #include "tools/orvik/backtest/trade_rules.h"
 #include "tools/orvik/backtest/trade_summary.h"
+#include "tools/orvik/chart/equity_chart.h"
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/plugin_session.h"
 #include "tools/orvik/reader/bar_csv.h"
@@ -400,6 +401,28 @@ TEST(BacktestCommand, OverARangeEqualsTheTradesOfTheScansFirstHits) {
             "," + FormatDouble(t.r) + "\n";
   }
   EXPECT_EQ(backtest.out, want);
+}
+
+// The equity picture shades each level under its running peak: after
+// +10, -5, -5, +20 the two levels 5 and 0, not the new peak 20.
+TEST(EquityChart, ShadesTheLevelsUnderThePeak) {
+  auto count = [](const std::string& svg, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+  };
+  const std::string svg = EquityChartSvg({{"A & B", {10, -5, -5, 20}}, {"none", {}}});
+  EXPECT_EQ(count(svg, "fill=\"#e05050\""), 2u);
+  EXPECT_EQ(count(svg, "<polyline"), 2u);
+  EXPECT_NE(svg.find("A &amp; B (4 trades, P&amp;L 20)"), std::string::npos);
+
+  ScratchFolder folder;
+  const auto o = Orvik({"backtest", Fixture("two_days.csv"), "--arg", "yellowFactor=2", "--chart",
+                        folder / "equity.svg"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::string written = ReadFile(folder / "equity.svg");
+  EXPECT_EQ(count(written, "<polyline"), 2u);  // the series and the total
+  EXPECT_EQ(count(written, "fill=\"#e05050\""), 2u);
 }
 
 TEST(BacktestCommand, RefusesBadOptions) {
