@@ -125,6 +125,11 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
   if (options.sweeps.size() > 2) throw UsageError("--sweep is given at most twice");
   std::vector<SweepAxis> axes;
   for (const std::string& text : options.sweeps) axes.push_back(ParseSweep(text));
+  if (!axes.empty() && (!options.chart.empty() || !options.summary.empty())) {
+    throw UsageError(
+        "--sweep writes one summary row per combination; --chart and --summary "
+        "are for a single backtest");
+  }
   if (axes.size() == 2 && axes[0].argument == axes[1].argument) {
     throw UsageError("--sweep names the same argument twice");
   }
@@ -176,8 +181,8 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
     }
     if (r.skipped.count > 0) {
       notes.push_back(where + ": " + std::to_string(r.skipped.count) +
-                      " signal(s) skipped: quantity not above 0, or a NaN entry, stop-loss "
-                      "distance or quantity");
+                      " signal(s) skipped: a quantity or stop-loss distance not above 0, or a "
+                      "NaN entry, distance or quantity");
     }
     for (const Trade& t : r.trades) trades.push_back({&r, &t});
   }

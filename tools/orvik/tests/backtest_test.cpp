@@ -427,13 +427,15 @@ TEST(EquityChart, ShadesTheLevelsUnderThePeak) {
 
 TEST(BacktestCommand, RefusesBadOptions) {
   const std::string file = Fixture("two_days.csv");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--from", "2026-13-01"},
-                                               {"--from", "2026-12-15", "--to", "2026-12-14"},
-                                               {"--exit-time", "25:00"},
-                                               {"--slippage", "-1"},
-                                               {"--commission", "x"},
-                                               {"--target", "4"},
-                                               {"--fill", "open"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--from", "2026-13-01"},
+        {"--from", "2026-12-15", "--to", "2026-12-14"},
+        {"--exit-time", "25:00"},
+        {"--slippage", "-1"},
+        {"--commission", "x"},
+        {"--target", "4"},
+        {"--fill", "open"},
+        {"--sweep", "yellowFactor=1:2:1", "--chart", "equity.svg"}}) {
     std::vector<std::string> all = {"backtest", file};
     all.insert(all.end(), args.begin(), args.end());
     const auto o = Orvik(all);
