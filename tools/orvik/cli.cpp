@@ -220,6 +220,58 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   AddReadOptions(scanCommand, &scan.read, false);
   AddLibraryOption(scanCommand, &scan.library);
 
+  BacktestOptions backtest;
+  std::string backtestFormat = "table";
+  CLI::App* backtestCommand = app.add_subcommand(
+      "backtest", "the trades the signals give under the trade rules, and their summary");
+  backtestCommand
+      ->add_option("PATH", backtest.paths,
+                   "CSV files (.csv, .csv.gz) or folders of them (- for standard input)")
+      ->required();
+  backtestCommand->add_option("--from", backtest.from, "first day of signals, YYYY-MM-DD");
+  backtestCommand->add_option("--to", backtest.to, "last day of signals, YYYY-MM-DD");
+  backtestCommand
+      ->add_option("--signals", backtest.signals,
+                   "scan (default: GetScanSignalArray) or chart (GetSignalArray)")
+      ->check(CLI::IsMember({"scan", "chart"}));
+  backtestCommand->add_option("--side", backtest.side, "long, short or both (default)")
+      ->check(CLI::IsMember({"long", "short", "both"}));
+  backtestCommand
+      ->add_option("--per-day", backtest.perDay, "trades per series and day at most (default 1)")
+      ->check(WholeNumber(1, INT64_MAX));
+  backtestCommand
+      ->add_option("--fill", backtest.fill,
+                   "close (default: the signal bar's close) or next-open (the next bar's open)")
+      ->check(CLI::IsMember({"close", "next-open"}));
+  backtestCommand
+      ->add_option("--target", backtest.target,
+                   "none (default), 1, 2 or 3: R1-R3 for a buy, S1-S3 for a sell")
+      ->check(CLI::IsMember({"none", "1", "2", "3"}));
+  backtestCommand->add_option(
+      "--exit-time", backtest.exitTime,
+      "HH:MM: leave at the close of the day's last bar at or before it (default: the last bar)");
+  backtestCommand->add_option("--slippage", backtest.slippage,
+                              "price units against the trade on each fill (default 0)");
+  backtestCommand->add_option("--commission", backtest.commission,
+                              "per share and side (default 0)");
+  backtestCommand->add_option("--summary", backtest.summary,
+                              "also write the summary to this file, in --format");
+  backtestCommand->add_option(
+      "--chart", backtest.chart,
+      "FILE.svg: the equity curves (cumulative P&L, drawdowns shaded), per series and in total");
+  backtestCommand
+      ->add_option("--sweep", backtest.sweeps,
+                   "NAME=FROM:TO:STEP: one total summary per value of the argument, sorted by "
+                   "total P&L; up to two, for every combination")
+      ->allow_extra_args(false);
+  backtestCommand->add_flag("-r,--recursive", backtest.recursive, "also read the sub-folders");
+  backtestCommand->add_option("--jobs", backtest.jobs, "worker threads (default: one per core)")
+      ->check(WholeNumber(1, 1024));
+  AddFormatOption(backtestCommand, &backtestFormat);
+  AddArgOption(backtestCommand, &backtest.arguments);
+  AddReadOptions(backtestCommand, &backtest.read, false);
+  AddLibraryOption(backtestCommand, &backtest.library);
+
   BenchOptions bench;
   std::string benchFormat = "table";
   CLI::App* benchCommand = app.add_subcommand("bench", "time every function through the library");
@@ -249,7 +301,8 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
                                  {tableCommand, &table.read},
                                  {chartCommand, &chart.read},
                                  {explainCommand, &explain.read},
-                                 {scanCommand, &scan.read}}) {
+                                 {scanCommand, &scan.read},
+                                 {backtestCommand, &backtest.read}}) {
       if (*command) CheckReading(*read);
     }
     if (*runCommand) {
@@ -268,6 +321,10 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       if (onHitGiven && scan.onHit.empty()) throw UsageError("--on-hit needs a command");
       if (onHitGiven && !scan.watch) throw UsageError("--on-hit runs with --watch");
       status = scan.watch ? CommandScanWatch(scan, out, err) : CommandScan(scan, out, err);
+    }
+    if (*backtestCommand) {
+      backtest.format = FormatOf(backtestFormat);
+      status = CommandBacktest(backtest, out, err);
     }
     if (*benchCommand) {
       bench.format = FormatOf(benchFormat);

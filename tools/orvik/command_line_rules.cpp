@@ -48,6 +48,10 @@ const std::map<std::string, std::string> kExamples = {
      "  orvik scan data/ --recursive --date 2024-01-02 --arg riskAmount=5000\n"
      "  orvik scan a.csv b.csv.gz --format jsonl > hits.jsonl\n"
      "  orvik scan - < symbols.csv\n"},
+    {"backtest",
+     "  orvik backtest data/ --from 2024-01-01 --to 2024-03-29 --jobs 8\n"
+     "  orvik backtest data/ --fill next-open --target 1 --exit-time 15:15 --commission 0.01\n"
+     "  orvik backtest a.csv --format csv --summary summary.csv > trades.csv\n"},
     {"bench",
      "  orvik bench --bars 1000000\n"
      "  orvik bench --format csv > bench.csv\n"},

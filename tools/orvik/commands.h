@@ -135,6 +135,37 @@ int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err
 // ...). Ends with 0 on Ctrl-C, after maxHits hits or after duration.
 int CommandScanWatch(const ScanOptions& options, std::ostream& out, std::ostream& err);
 
+// `orvik backtest`: the trades the signals of every series of the files
+// (as `scan` collects them) give under the trade rules, and their summary
+// per series, per side and in total. Trades go to out in entry order; with
+// the table format the summary follows them, else it goes to `summary`
+// when given; a one-line total goes to err. Bad files are reported on err
+// and the rest goes on; returns 1 when any file failed, else 0. A bad
+// option throws UsageError, no file to read CommandError.
+struct BacktestOptions {
+  std::string library;
+  std::vector<std::string> paths;
+  std::string from, to;  // YYYY-MM-DD, either may be empty
+  bool recursive = false;
+  int64_t jobs = 0;  // 0: one per core
+  std::vector<std::string> arguments;
+  ReadOptions read;
+  std::string signals = "scan";  // scan: GetScanSignalArray, chart: GetSignalArray
+  std::string side = "both";     // long, short or both
+  int64_t perDay = 1;
+  std::string fill = "close";        // close or next-open
+  std::string target = "none";       // none, 1, 2 or 3
+  std::string exitTime;              // HH:MM[:SS]; empty: the day's last bar
+  std::string slippage, commission;  // numbers as written; empty: 0
+  OutputFormat format = OutputFormat::kTable;
+  std::string summary;  // file for the summary; empty: none (the table shows it)
+  // NAME=FROM:TO:STEP, at most two: one total summary per combination of
+  // values, sorted by total P&L, instead of the trades.
+  std::vector<std::string> sweeps;
+  std::string chart;  // SVG of the equity curves, per series and in total; empty: none
+};
+int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostream& err);
+
 // `orvik bench`: times each function through the library on a synthetic
 // series.
 struct BenchOptions {

@@ -4,7 +4,8 @@
 // `orvik run` (to a plain and to a .gz output); and `orvik scan` over 1000
 // symbol files on 1, 2, 4 and all cores, with the parallel efficiency
 // printed at the end; and a scan of every day of a year of bars in each
-// of 20 files against a scan of their last day, with the ratio.
+// of 20 files against a scan of their last day, with the ratio; and the
+// backtest of those files, alone and as a 50-combination sweep.
 //   build/native/bin/orvik_cli_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -233,6 +234,28 @@ BENCHMARK(BM_ScanYear)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// The backtest of the same files on 8 threads: sweep 0 is one backtest of
+// every day; sweep 50 computes 50 combinations of yellowFactor (1.5 to
+// 3.95) from the bars read once.
+void BM_BacktestYear(benchmark::State& state) {
+  const std::string folder = YearFolder();
+  std::vector<std::string> args = {"backtest", folder, "--jobs", "8", "--format", "csv"};
+  if (state.range(0) == 50) args.insert(args.end(), {"--sweep", "yellowFactor=1.5:3.95:0.05"});
+  for (auto _ : state) {
+    if (Run(args) != 0) state.SkipWithError("backtest failed");
+  }
+  state.counters["bars"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kYearFiles * kYearBars,
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BacktestYear)
+    ->ArgName("sweep")
+    ->Arg(0)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
 // The console report, plus the parallel efficiency of the scan runs:
 // time on one thread / (threads * time on that many).
 class Reporter : public benchmark::ConsoleReporter {
@@ -250,6 +273,12 @@ class Reporter : public benchmark::ConsoleReporter {
             r.GetAdjustedRealTime() / 1e3;
         continue;
       }
+      if (name.rfind("BM_BacktestYear/sweep:", 0) == 0) {
+        backtestSeconds_[std::stoi(
+            name.substr(std::char_traits<char>::length("BM_BacktestYear/sweep:")))] =
+            r.GetAdjustedRealTime() / 1e3;
+        continue;
+      }
       if (name.rfind(prefix, 0) != 0) continue;
       const int jobs = std::stoi(name.substr(prefix.size()));
       scanSeconds_[jobs] = r.GetAdjustedRealTime() / 1e3;
@@ -260,6 +289,20 @@ class Reporter : public benchmark::ConsoleReporter {
     if (yearSeconds_.size() == 2) {
       std::cout << "\nscan of every day / scan of the last day, " << kYearFiles << " files of "
                 << kYearBars << " bars: " << yearSeconds_[1] / yearSeconds_[0] << "\n";
+    }
+    if (yearSeconds_.count(1) == 1 && backtestSeconds_.count(0) == 1) {
+      std::cout << "backtest of every day / scan of every day: "
+                << backtestSeconds_[0] / yearSeconds_[1] << "\n";
+    }
+    if (backtestSeconds_.count(0) == 1 && backtestSeconds_.count(50) == 1) {
+      // The sweep reads once and then runs the functions and trades 50 times;
+      // per combination, what it adds is its time less one backtest's, over
+      // the 49 further runs.
+      const double perCombination = (backtestSeconds_[50] - backtestSeconds_[0]) / 49.0;
+      std::cout << "sweep of 50 / one backtest: " << backtestSeconds_[50] / backtestSeconds_[0]
+                << "; about " << perCombination << " s a combination, "
+                << perCombination * 1e9 / (kYearFiles * static_cast<double>(kYearBars))
+                << " ns per bar and combination\n";
     }
     if (scanSeconds_.count(1) == 0) return;
     const double one = scanSeconds_[1];
@@ -273,6 +316,7 @@ class Reporter : public benchmark::ConsoleReporter {
  private:
   std::map<int, double> scanSeconds_;
   std::map<int, double> yearSeconds_;
+  std::map<int, double> backtestSeconds_;
 };
 
 }  // namespace
