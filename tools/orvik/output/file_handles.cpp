@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "tools/orvik/output/checked_writer.h"
+#include "tools/orvik/output/file_io.h"
 
 #if defined(_WIN32)
 #if !defined(_WIN32_WINNT) || _WIN32_WINNT < 0x0602
@@ -22,19 +23,9 @@ namespace orvik::cli {
 namespace {
 
 #if defined(_WIN32)
-// The UTF-16 form of a UTF-8 name; false when it is not UTF-8.
-bool Wide(const std::string& s, std::wstring* w) {
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(),
-                                    static_cast<int>(s.size()), nullptr, 0);
-  if (n <= 0 && !s.empty()) return false;
-  w->assign(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w->data(), n);
-  return true;
-}
-
 std::wstring WideOrAnsi(const std::string& s) {
   std::wstring w;
-  if (Wide(s, &w)) return w;
+  if (WideFromUtf8(s, &w)) return w;
   const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
   w.assign(static_cast<size_t>(n > 0 ? n : 0), L'\0');
   if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);

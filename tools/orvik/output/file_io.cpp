@@ -36,18 +36,6 @@ int ProcessId() {
 #endif
 }
 
-#if defined(_WIN32)
-// The UTF-16 form of a UTF-8 name; false when it is not UTF-8.
-bool Wide(const std::string& s, std::wstring* w) {
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(),
-                                    static_cast<int>(s.size()), nullptr, 0);
-  if (n <= 0 && !s.empty()) return false;
-  w->assign(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w->data(), n);
-  return true;
-}
-#endif
-
 // The temporary files being written, for the signal handler: fixed slots,
 // so that the handler only reads memory that is always there.
 constexpr int kSlots = 8;
@@ -131,10 +119,21 @@ fs::path FollowLinks(const fs::path& path) {
 
 }  // namespace
 
+#if defined(_WIN32)
+bool WideFromUtf8(const std::string& s, std::wstring* w) {
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(),
+                                    static_cast<int>(s.size()), nullptr, 0);
+  if (n <= 0 && !s.empty()) return false;
+  w->assign(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w->data(), n);
+  return true;
+}
+#endif
+
 FILE* OpenFileUtf8(const std::string& path, const char* mode) {
 #if defined(_WIN32)
   std::wstring wpath, wmode;
-  if (!Wide(path, &wpath) || !Wide(mode, &wmode)) {
+  if (!WideFromUtf8(path, &wpath) || !WideFromUtf8(mode, &wmode)) {
     // Not UTF-8: a name in the ANSI code page, as older callers pass.
     return fopen(path.c_str(), mode);
   }
@@ -147,7 +146,7 @@ FILE* OpenFileUtf8(const std::string& path, const char* mode) {
 bool RemoveFileUtf8(const std::string& path) {
 #if defined(_WIN32)
   std::wstring wide;
-  if (Wide(path, &wide)) return _wremove(wide.c_str()) == 0;
+  if (WideFromUtf8(path, &wide)) return _wremove(wide.c_str()) == 0;
 #endif
   return remove(path.c_str()) == 0;
 }

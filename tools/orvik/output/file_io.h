@@ -29,6 +29,12 @@ namespace orvik::cli {
 // taken as ANSI). Null with errno set on failure.
 FILE* OpenFileUtf8(const std::string& path, const char* mode);
 
+#if defined(_WIN32)
+// The UTF-16 form of a UTF-8 name in *w; false, with *w as it was, when s
+// is not UTF-8.
+bool WideFromUtf8(const std::string& s, std::wstring* w);
+#endif
+
 // Removes the file named in UTF-8; false when it cannot.
 bool RemoveFileUtf8(const std::string& path);
 
