@@ -28,7 +28,7 @@ std::vector<const FunctionEntry*> BacktestFunctions(const PluginSession& session
                                                     bool chartSignals) {
   std::vector<const FunctionEntry*> rows = {
       &session.Find(chartSignals ? "GetSignalArray" : "GetScanSignalArray"),
-      &session.Find("GetStopLossArray"), &session.Find("GetQuantityArrayRisk")};
+      &session.Find("GetStopLossArray"), &session.Find("GetQuantityArray")};
   for (const char* name :
        {"GetR1Array", "GetR2Array", "GetR3Array", "GetS1Array", "GetS2Array", "GetS3Array"}) {
     rows.push_back(&session.Find(name));

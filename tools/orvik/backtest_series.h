@@ -27,7 +27,7 @@ struct SeriesResult {
 
 // The rows a backtest calls, in this order: the signal (GetSignalArray
 // with chartSignals, else GetScanSignalArray), GetStopLossArray,
-// GetQuantityArrayRisk (which reads riskAmount), R1-R3 and S1-S3. Throws
+// GetQuantityArray (riskAmount over the bar range), R1-R3 and S1-S3. Throws
 // UsageError when the library lacks one.
 std::vector<const FunctionEntry*> BacktestFunctions(const PluginSession& session,
                                                     bool chartSignals);
