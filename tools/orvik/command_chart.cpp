@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tools/orvik/output/errors.h"
+#include "tools/orvik/output/gzip_stream.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/command_prologue.h"
@@ -58,8 +59,7 @@ Window FindWindow(const BarFile& bars, const ChartOptions& options) {
 // The file's name without its folder, .gz and last extension.
 std::string Stem(const std::string& path) {
   std::filesystem::path name = std::filesystem::u8path(path).filename();
-  const std::string gz = name.extension().u8string();
-  if (gz == ".gz" || gz == ".GZ" || gz == ".Gz" || gz == ".gZ") name.replace_extension();
+  if (HasGzSuffix(name.u8string())) name.replace_extension();
   return name.stem().u8string();
 }
 

@@ -13,6 +13,7 @@
 #include "tools/orvik/change_wait.h"
 #include "tools/orvik/commands.h"
 #include "tools/orvik/evaluation.h"
+#include "tools/orvik/output/gzip_stream.h"
 #include "tools/orvik/hook_process.h"
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/message_escape.h"
@@ -42,9 +43,7 @@ bool ReadCompleteLines(const std::string& path, const ReadOptions& read,
   options.allSymbols = true;
   options.symbol.clear();
   CsvError error;
-  std::string lower = path;
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (lower.size() > 3 && lower.compare(lower.size() - 3, 3, ".gz") == 0) {
+  if (HasGzSuffix(path)) {
     if (!ReadBarCsv(path, options, series, &error)) *fault = error.ToString();
     return fault->empty();
   }

@@ -29,7 +29,9 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 
 }  // namespace
 
-bool IsGzipName(std::string_view path) { return EndsWith(path, ".gz") || EndsWith(path, ".svgz"); }
+bool HasGzSuffix(std::string_view path) { return EndsWith(path, ".gz"); }
+
+bool IsGzipName(std::string_view path) { return HasGzSuffix(path) || EndsWith(path, ".svgz"); }
 
 struct GzipStream::State {
   z_stream z{};

@@ -10,6 +10,9 @@
 
 namespace orvik::cli {
 
+// True for a name ending in .gz in any case (bars.csv.gz, bars.CSV.GZ).
+bool HasGzSuffix(std::string_view path);
+
 // True for a name whose file is written gzip-compressed: one ending in .gz
 // in any case (bars.csv.gz, which the reader takes back) or in .svgz.
 bool IsGzipName(std::string_view path);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/orvik/output/file_io.h"
+#include "tools/orvik/output/gzip_stream.h"
 
 namespace orvik::cli {
 namespace {
@@ -61,12 +62,6 @@ bool Utf16Pieces(std::string_view bytes, int mark, const PieceHandler& handler, 
   return true;
 }
 
-bool EndsWithGz(const std::string& path) {
-  if (path.size() < 3) return false;
-  const std::string tail = path.substr(path.size() - 3);
-  return tail == ".gz" || tail == ".GZ" || tail == ".Gz" || tail == ".gZ";
-}
-
 bool StartsWithGzipMagic(std::string_view head) {
   return head.size() >= 2 && head[0] == '\x1F' && head[1] == '\x8B';
 }
@@ -83,7 +78,7 @@ class PieceFile {
     }
     char head[2] = {0, 0};
     const size_t got = fread(head, 1, sizeof(head), file_);
-    if (!EndsWithGz(path) && !StartsWithGzipMagic(std::string_view(head, got))) {
+    if (!HasGzSuffix(path) && !StartsWithGzipMagic(std::string_view(head, got))) {
       rewind(file_);
       return true;
     }
