@@ -4,6 +4,7 @@
 #define ORVIK_TOOLS_ORVIK_CHART_CHART_LEGEND_H_
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 
@@ -34,6 +35,15 @@ std::string Num(double v);
 // <text> at x, y with text s (escaped); extra is written into the tag.
 std::string SvgText(double x, double y, const std::string& s, const char* anchor = "start",
                     const char* extra = "");
+
+// The chart's title: its name, the days of the window and its bars
+// ("AAA: 2026-12-14 to 2026-12-15, 750 bars"; one date for one day, and
+// "1 bar"). The name is the symbol when not empty, "standard input" for
+// the input "-", else the input's file name without its folder, .gz and
+// last extension. Both '/' and '\' end a folder there, so that the
+// Linux and the Windows runner title a name alike and no folder shows.
+std::string ChartTitle(const std::string& symbol, const std::string& input, int32_t firstDate,
+                       int32_t lastDate, size_t bars);
 
 // The title line and the swatches of candles, markers and day levels (and
 // of R1-R3 and S1-S3 when levels), at the top of the canvas.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <regex>
 
+#include "tools/orvik/chart/chart_legend.h"
 #include "tools/orvik/chart/chart_slots.h"
 #include "tools/orvik/chart/chart_time_labels.h"
 #include "tools/orvik/synthetic_bars.h"
@@ -216,6 +217,35 @@ TEST(ChartCommand, LabelsTheOpeningAndTheMinutesOfTheLastBars) {
   EXPECT_NE(o.out.find("<text x=\"12\" y=\"20\" text-anchor=\"start\" font-size=\"14\" "
                        "font-weight=\"bold\">bars: "),
             std::string::npos);
+}
+
+// The title names the symbol or the file, never a folder, and counts a
+// lone bar as one.
+TEST(ChartTitle, NamesTheSymbolElseTheFileAlone) {
+  struct Case {
+    const char* name;
+    const char* symbol;
+    const char* input;
+    int32_t lastDate;
+    size_t bars;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"the symbol, not the path", "AAA", "data/bars.csv", 20261215, 750,
+       "AAA: 2026-12-14 to 2026-12-15, 750 bars"},
+      {"standard input", "", "-", 20261214, 2, "standard input: 2026-12-14, 2 bars"},
+      {"standard input with a symbol", "BBB", "-", 20261214, 1, "BBB: 2026-12-14, 1 bar"},
+      {"a folder", "", "/data/daily/bars.csv", 20261214, 1, "bars: 2026-12-14, 1 bar"},
+      {"a Windows folder", "", "C:\\data\\bars.csv", 20261214, 3, "bars: 2026-12-14, 3 bars"},
+      {"mixed separators", "", "C:\\data/more\\x.y.csv", 20261214, 3, "x.y: 2026-12-14, 3 bars"},
+      {"compressed, in capitals", "", "in/BARS.CSV.GZ", 20261214, 3, "BARS: 2026-12-14, 3 bars"},
+      {"no extension", "", "in/bars", 20261214, 3, "bars: 2026-12-14, 3 bars"},
+      {"a name that is a dot file", "", "in/.csv", 20261214, 3, ".csv: 2026-12-14, 3 bars"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChartTitle(c.symbol, c.input, 20261214, c.lastDate, c.bars), c.want);
+  }
 }
 
 TEST(ChartCommand, TitlesTheSymbolAndWritesBesideTheInputWithoutO) {
