@@ -147,9 +147,10 @@ class Chart {
     const bool hours = dayWidth >= 150;  // else hours of many days would run together
     std::vector<double> centres;
     for (size_t k = 0; k < End(); ++k) centres.push_back(X(k));
+    // The days' openings are labelled wherever they fit, also on days too
+    // narrow for their hours.
     const std::vector<TimeLabel> times =
-        hours ? ChooseTimeLabels(f, slots_, centres, LabelMinutes(d_, step_))
-              : std::vector<TimeLabel>();
+        ChooseTimeLabels(f, slots_, centres, hours ? LabelMinutes(d_, step_) : 0);
     auto time = times.begin();
     double lastDateEnd = -1e9;
     for (size_t k = 0; k < End(); ++k) {

@@ -183,9 +183,9 @@ TEST(ChartCommand, DrawsSixtyDaysInWideCandlesWithLabelsApart) {
   EXPECT_EQ(svg.find(">10:00</text>"), std::string::npos);  // hours of 60 days would crowd
 }
 
-// The hours are labelled, and the day's opening time (09:15 is no full
-// hour); the last bars (--bars) as single candles, labelled every few
-// minutes where they are wide.
+// The hours are labelled, and each day's opening time (09:15 is no full
+// hour) wherever it fits; the last bars (--bars) as single candles,
+// labelled every few minutes where they are wide.
 TEST(ChartCommand, LabelsTheOpeningAndTheMinutesOfTheLastBars) {
   ScratchFolder folder;
   WriteFile(folder / "bars.csv", FormatBarCsv(SyntheticBars(12 * kBarsPerSyntheticDay, 3)));
@@ -206,6 +206,15 @@ TEST(ChartCommand, LabelsTheOpeningAndTheMinutesOfTheLastBars) {
   EXPECT_EQ(labels({"--bars", "30"}), "15:00 15:05 15:10 15:15 15:20 15:25");
   EXPECT_EQ(labels({"--bars", "375"}),
             "09:15 09:30 10:00 10:30 11:00 11:30 12:00 12:30 13:00 13:30 14:00 14:30 15:00");
+  // A window that starts five bars before the last day's opening: the
+  // opening wins over the label of the window's start.
+  EXPECT_EQ(labels({"--bars", "380"}),
+            "09:15 09:30 10:00 10:30 11:00 11:30 12:00 12:30 13:00 13:30 14:00 14:30 15:00");
+  EXPECT_EQ(labels({"--bars", "390"}),
+            "15:15 09:15 09:30 10:00 10:30 11:00 11:30 12:00 12:30 13:00 13:30 14:00 14:30 15:00");
+  // Days too narrow for their hours still show their opening.
+  EXPECT_EQ(labels({"--days", "12"}),
+            "09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15");
   // 2400 bars of seven days, each its own candle, under the file's stem.
   const auto o = Orvik({"chart", folder / "bars.csv", "-o", "-", "--bars", "2400"});
   size_t candles = 0;
