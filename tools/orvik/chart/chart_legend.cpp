@@ -101,10 +101,10 @@ std::string VolumeLegend(double y, size_t groupBars) {
                                                  {15885656.0f, "orange tier"},
                                                  {kNoTierColor, "no tier"}};
   const std::string label =
-      groupBars > 1
-          ? "each candle " + std::to_string(groupBars) +
-                " bars of one day; its volume per bar by tier, in the colours of GetColorArray:"
-          : std::string("volume, in the colours of GetColorArray:");
+      groupBars > 1 ? "each candle " + std::to_string(groupBars) +
+                          " bars of one day; volume: largest bar of each candle, in the colours of "
+                          "GetColorArray:"
+                    : std::string("volume, in the colours of GetColorArray:");
   out += SvgText(x, y, label);
   x += 6.1 * static_cast<double>(label.size()) + 12;
   for (const auto& [number, name] : tiers) {

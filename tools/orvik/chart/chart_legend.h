@@ -50,7 +50,8 @@ std::string ChartTitle(const std::string& symbol, const std::string& input, int3
 std::string ChartLegend(const std::string& title, bool levels);
 
 // The tier colours on the line at y, above the volume pane; when candles
-// stand for groups of groupBars bars, the line says so.
+// stand for groups of groupBars bars, the line says so, and that a
+// candle's volume bar is its largest bar.
 std::string VolumeLegend(double y, size_t groupBars);
 
 }  // namespace orvik::cli

@@ -9,6 +9,7 @@
 #include "tools/orvik/chart/chart_legend.h"
 #include "tools/orvik/chart/chart_slots.h"
 #include "tools/orvik/chart/chart_time_labels.h"
+#include "tools/orvik/chart/svg_chart.h"
 #include "tools/orvik/synthetic_bars.h"
 #include "tools/orvik/tests/orvik_test_support.h"
 
@@ -84,14 +85,20 @@ TEST(ChartSlots, AGroupKeepsEveryTierSignalAndLevel) {
   w.data.signal[41] = 1.0f;
   w.data.signal[44] = -1.0f;
   w.data.scanSignal[42] = -1.0f;
+  w.bars.bars.volume[41] = 435500;
   w.bars.bars.volume[42] = NAN;
+  w.bars.bars.volume[43] = 5000;
+  w.bars.bars.volume[44] = 435500;  // as large as the yellow bar, which stays the largest
   for (size_t i = 40; i < 80; ++i) w.data.prevDayHigh[i] = 120.0f;
   const ChartSlot s = MakeSlots(w.data, 5)[8];  // bars 40 to 44
   EXPECT_EQ(s.first, 40u);
   EXPECT_EQ(s.tierBars[kYellowTier], 1);
   EXPECT_EQ(s.tierBars[kBlueTier], 1);
   EXPECT_EQ(s.tierBars[kNoTier], 3);
-  EXPECT_EQ(s.volume[kNoTier], 2000.0);  // bar 42's NaN volume is left out
+  EXPECT_EQ(s.volume, 877000.0);  // bar 42's NaN volume is left out
+  EXPECT_EQ(s.largestVolume, 435500.0);
+  EXPECT_EQ(s.largestBar, 41u);
+  EXPECT_EQ(s.largestTier, kYellowTier);
   EXPECT_TRUE(s.buy && s.sell && s.scanSell && !s.scanBuy);
   EXPECT_EQ(s.open, 100.0f);
   EXPECT_EQ(s.high, 105.0f);  // bar 44's
@@ -99,8 +106,31 @@ TEST(ChartSlots, AGroupKeepsEveryTierSignalAndLevel) {
   EXPECT_EQ(s.prevDayHigh, 120.0f);
   EXPECT_EQ(s.hover,
             "2026-12-02 09:15 to 09:19 (5 bars); open 100  high 105  low 95  close 100.5; "
-            "volume 4000, tiers: 1 yellow, 1 blue; BUY, SELL, scanner SELL; previous day high "
-            "120, low 50");
+            "largest bar's volume 435500 (09:16), total 877000, tiers: 1 yellow, 1 blue; BUY, "
+            "SELL, scanner SELL; previous day high 120, low 50");
+}
+
+// A group's volume bar is its largest bar in that bar's tier colour, and
+// the volume axis reaches it: one burst among quiet bars is not averaged
+// away. A window of single bars draws each bar alone.
+TEST(SvgChart, DrawsAGroupsVolumeAsItsLargestBar) {
+  for (const bool singleBars : {false, true}) {
+    SCOPED_TRACE(singleBars ? "single bars" : "groups");
+    Window w(11, 40);
+    w.data.singleBars = singleBars;
+    w.data.color[41] = kYellow;
+    w.bars.bars.volume[41] = 435500;
+    const std::string svg = RenderSvgChart(w.data);
+    EXPECT_NE(svg.find(">436k</text>"), std::string::npos);  // the top of the volume axis
+    const std::regex yellowBar("<rect [^>]*height=\"([0-9.]+)\" fill=\"" + HostColor(kYellow) +
+                               "\" stroke=");
+    std::smatch bar;
+    ASSERT_TRUE(std::regex_search(svg, bar, yellowBar));
+    EXPECT_EQ(bar[1].str(), "130");  // the pane's full height
+    EXPECT_EQ(svg.find("volume: largest bar of each candle") != std::string::npos, !singleBars);
+    EXPECT_EQ(svg.find("largest bar's volume 435500 (09:16), total 436500") != std::string::npos,
+              !singleBars);
+  }
 }
 
 TEST(ChartTimeLabels, KeepsEachDaysOpeningBeforeTheHoursNearIt) {
@@ -164,7 +194,8 @@ TEST(ChartCommand, DrawsSixtyDaysInWideCandlesWithLabelsApart) {
   }
   EXPECT_LE(candles, 800u);  // at least 3 px each on the widest plot
   EXPECT_GE(candles, 60u);
-  EXPECT_NE(svg.find("each candle 30 bars of one day"), std::string::npos);
+  EXPECT_NE(svg.find("each candle 30 bars of one day; volume: largest bar of each candle"),
+            std::string::npos);
   // Date labels (bold) and hour labels each keep clear of the one before.
   const std::regex label(
       "<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"(start|middle)\"( "
