@@ -41,9 +41,19 @@ std::string InKeywordTerms(const std::string& message) {
   return out;
 }
 
+// Numbers are Python's and numpy's scalars alike; a bool is none.
 bool IsNumber(const py::handle& v) {
-  return !py::isinstance<py::bool_>(v) &&
-         (py::isinstance<py::int_>(v) || py::isinstance<py::float_>(v));
+  return !py::isinstance<py::bool_>(v) && !py::isinstance<py::str>(v) && PyNumber_Check(v.ptr());
+}
+
+bool IsWholeNumber(const py::handle& v) {
+  return !py::isinstance<py::bool_>(v) && PyIndex_Check(v.ptr());
+}
+
+py::int_ WholeNumber(const py::handle& v) {
+  PyObject* index = PyNumber_Index(v.ptr());
+  if (index == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::int_>(index);
 }
 
 std::string Text(const py::dict& rules, const char* name, const std::string& otherwise) {
@@ -132,15 +142,19 @@ cli::BacktestOptions ToBacktestOptions(const py::dict& rules) {
   o.exitTime = Text(rules, "exit_time", "");
   if (rules.contains("per_day") && !rules["per_day"].is_none()) {
     const py::handle v = rules["per_day"];
-    if (py::isinstance<py::bool_>(v) || !py::isinstance<py::int_>(v)) {
-      throw py::type_error("per_day takes a whole number");
+    if (!IsWholeNumber(v)) throw py::type_error("per_day takes a whole number");
+    const py::int_ n = WholeNumber(v);
+    try {
+      o.perDay = n.cast<int64_t>();
+    } catch (const py::cast_error&) {
+      throw py::value_error("per_day \"" + py::repr(n).cast<std::string>() +
+                            "\" is not a whole number of 1 or more");
     }
-    o.perDay = v.cast<int64_t>();
   }
   if (rules.contains("target") && IsNumber(rules["target"])) {
     const py::handle v = rules["target"];
-    if (!py::isinstance<py::int_>(v)) throw py::type_error("target takes None, 1, 2 or 3");
-    o.target = std::to_string(v.cast<int64_t>());
+    if (!IsWholeNumber(v)) throw py::type_error("target takes None, 1, 2 or 3");
+    o.target = py::str(WholeNumber(v));
   } else {
     o.target = Text(rules, "target", "none");
   }

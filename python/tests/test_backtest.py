@@ -70,7 +70,7 @@ BACKTESTS = {
     "folder, short, next open, exit time, costs": (
         True, {"yellowFactor": 2, "recursive": True, "side": "short", "fill": "next-open",
                "target": "2", "exit_time": "15:00", "slippage": 0.05, "commission": 0.01,
-               "per_day": 3},
+               "per_day": np.int64(3)},
         ["--arg", "yellowFactor=2", "--recursive", "--side", "short", "--fill", "next-open",
          "--target", "2", "--exit-time", "15:00", "--slippage", "0.05", "--commission", "0.01",
          "--per-day", "3"]),
@@ -105,6 +105,7 @@ BAD = [
     ({"target": 4}, ValueError, 'target "4" is not none, 1, 2 or 3'),
     ({"signals": "both"}, ValueError, 'signals "both" is not scan or chart'),
     ({"per_day": 0}, ValueError, 'per_day "0" is not a whole number of 1 or more'),
+    ({"per_day": 2**70}, ValueError, 'per_day "1180591620717411303424" is not a whole number'),
     ({"per_day": "2"}, TypeError, "per_day takes a whole number"),
     ({"from_": "2026-12-18", "to": "2026-12-15"}, ValueError,
      "from_ 2026-12-18 is after to 2026-12-15"),
