@@ -21,8 +21,9 @@ namespace orvik::python {
 // YYYY-MM-DD; None: no bound), signals, side and fill (text), per_day (a
 // whole number), target (None, 1-3 or their text), exit_time (text HH:MM or
 // None), slippage and commission (numbers, or text as the command line
-// reads them); numbers may be numpy scalars, and a bool is no number. Checks them all as the runner
-// does (ParseTradeRules). Throws pybind11::type_error for a value of another type and
+// reads them); numbers may be numpy scalars, and a bool is no number.
+// Checks them all as the runner does (ParseTradeRules). Throws
+// pybind11::type_error for a value of another type and
 // pybind11::value_error with the runner's message, spelt with the
 // keywords ('side "up" is not long, short or both').
 cli::BacktestOptions ToBacktestOptions(const pybind11::dict& rules);
