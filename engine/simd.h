@@ -46,6 +46,12 @@ inline __m128d HighToDouble(__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x))
 inline __m128 Load(const float* p) { return _mm_loadu_ps(p); }
 inline void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
 
+// Asks for the cache line that holds p to be brought into the first-level
+// cache ahead of its reads. Changes no value and never faults.
+inline void Prefetch(const float* p) {
+  _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+}
+
 // Values per group of the helpers below: one register's floats.
 #if defined(__AVX2__)
 constexpr int32_t kLanes = 8;
