@@ -41,9 +41,11 @@ class LinesAhead {
     const bool readsTime = mode == kTierCode || mode == kColor || mode == kBlue ||
                            mode == kOrange || ((signal || scan) && p.openingOnly != 0);
     Add(series.volume);
-    Add(series.high);
-    Add(series.low);
-    Add(series.dayKey);
+    if (ModeReadsPreviousDay(mode)) {
+      Add(series.high);
+      Add(series.low);
+      Add(series.dayKey);
+    }
     if (readsTime || p.anchorBaseline != 0) Add(series.timeOfDay);
     if (signal || scan || mode == kPtBlue) Add(series.close);
     if (signal) Add(series.open);
@@ -79,6 +81,7 @@ class BlockStages {
         anchored_(parameters.anchorBaseline != 0),
         window_(parameters.peakWindow),
         readsPeak_(ModeReadsOrange(mode)),
+        readsDays_(ModeReadsPreviousDay(mode)),
         days_(series),
         peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue),
         ahead_(series, parameters, mode, output, arrays.blockBars) {}
@@ -169,26 +172,41 @@ class BlockStages {
   }
 
  private:
-  // averageVolume and the previous-day levels in one pass, which also asks
-  // for the next block's lines (LinesAhead). While the window
-  // sums are exact the mean is formed four bars at a time and the day range
-  // four bars beside it; from the first bar where they may not be, the
-  // carried sum is a serial chain of two additions per bar and the day
-  // range runs in its shadow.
+  // averageVolume and, for a mode that reads them, the previous-day
+  // levels in one pass, which also asks for the next block's lines
+  // (LinesAhead). The tiers skip the day range, and with it three of the
+  // series' arrays. While the window sums are exact the mean is formed four
+  // bars at a time and the day range four bars beside it; from the first
+  // bar where they may not be, the carried sum is a serial chain of two
+  // additions per bar and the day range runs in its shadow.
   void FillMeanAndDays(int32_t begin, int32_t end) {
+    if (readsDays_) {
+      FillMean<true>(begin, end);
+    } else {
+      FillMean<false>(begin, end);
+    }
+  }
+
+  template <bool kDays>
+  void FillMean(int32_t begin, int32_t end) {
     const BarSeries& s = series_;
     float* __restrict mean = arrays_.averageVolume;
     float* __restrict prevHigh = arrays_.prevDayHigh;
     float* __restrict prevLow = arrays_.prevDayLow;
     if (exact_) {
-      // The day range of each group of four goes beside the group's mean.
-      PreviousDayGroups groups(&days_, begin);
-      mean_ =
-          ExactRollingMeanGroups(s.volume, period_, exactLimit_, mean_, end, mean, [&](int32_t i) {
-            groups.Step(i, prevHigh + (i - begin), prevLow + (i - begin));
-            ahead_.At(i);
-          });
-      groups.Finish(mean_.next);
+      if constexpr (kDays) {
+        // The day range of each group of four goes beside the group's mean.
+        PreviousDayGroups groups(&days_, begin);
+        mean_ = ExactRollingMeanGroups(
+            s.volume, period_, exactLimit_, mean_, end, mean, [&](int32_t i) {
+              groups.Step(i, prevHigh + (i - begin), prevLow + (i - begin));
+              ahead_.At(i);
+            });
+        groups.Finish(mean_.next);
+      } else {
+        mean_ = ExactRollingMeanGroups(s.volume, period_, exactLimit_, mean_, end, mean,
+                                       [&](int32_t i) { ahead_.At(i); });
+      }
       exact_ = mean_.next == end;
     }
     if (mean_.next == end) return;
@@ -198,9 +216,11 @@ class BlockStages {
     mean_ = ForEachRollingMean(s.volume, end, period_, mean_, [&](int32_t i, float m) {
       const int32_t k = i - begin;
       mean[k] = m;
-      days.Next(i);
-      prevHigh[k] = days.high();
-      prevLow[k] = days.low();
+      if constexpr (kDays) {
+        days.Next(i);
+        prevHigh[k] = days.high();
+        prevLow[k] = days.low();
+      }
       ahead_.At(i);
     });
     days_ = days;
@@ -213,6 +233,7 @@ class BlockStages {
   const bool anchored_;
   const int32_t window_;  // peakWindow
   const bool readsPeak_;
+  const bool readsDays_;  // the mode reads the previous-day levels
   RollingMeanState mean_;
   bool exact_ = true;  // every group of four so far was exact
   PreviousDaySteps days_;
