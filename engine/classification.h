@@ -124,6 +124,15 @@ constexpr bool ModeReadsOrange(OutputMode mode) {
   return mode == kTierCode || mode == kColor || mode == kOrange;
 }
 
+// Whether a mode's value depends on the previous day's range (the
+// breakouts): the signals and the ptBlue flag (modes 1, 2, 4 to 7 and 11).
+// The tiers, the colour numbers and the yellow, blue and orange flags do
+// not.
+constexpr bool ModeReadsPreviousDay(OutputMode mode) {
+  return mode == kSignal || mode == kScanSignal || (mode >= kBuy && mode <= kScanSell) ||
+         mode == kPtBlue;
+}
+
 // Where the pass takes each bar's rolling volume peak from.
 enum class PeakSource {
   kArray,      // volumePeak

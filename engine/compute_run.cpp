@@ -22,12 +22,58 @@ namespace {
 // of the benchmarks needs fewer.
 constexpr int64_t kLooksPerBar = 2;
 
+// The series' arrays that a mode's block reads and the output it writes,
+// each asked of the caches one block ahead, a line every sixteen bars of
+// the mean's pass. From about a million bars on they come from memory: the
+// stages of a block would otherwise each wait for the lines of the arrays
+// they read first (the anchored baseline on the times, the pass on the
+// closes, a stage that reads one array out of memory waiting on nearly
+// every line), one stage after another, and the block's arithmetic would
+// not overlap its reads. Asking for a line changes no value: the list
+// only decides how fast a mode runs.
+class LinesAhead {
+ public:
+  LinesAhead(const BarSeries& series, const EngineParameters& p, OutputMode mode,
+             const float* output, int32_t distance)
+      : distance_(distance), limit_(series.barCount - distance) {
+    const bool signal = mode == kSignal || mode == kBuy || mode == kSell;
+    const bool scan = mode == kScanSignal || mode == kScanBuy || mode == kScanSell;
+    const bool readsTime = mode == kTierCode || mode == kColor || mode == kBlue ||
+                           mode == kOrange || ((signal || scan) && p.openingOnly != 0);
+    Add(series.volume);
+    if (ModeReadsPreviousDay(mode)) {
+      Add(series.high);
+      Add(series.low);
+      Add(series.dayKey);
+    }
+    if (readsTime || p.anchorBaseline != 0) Add(series.timeOfDay);
+    if (signal || scan || mode == kPtBlue) Add(series.close);
+    if (signal) Add(series.open);
+    Add(output);
+  }
+
+  // Asks for the lines of bar i + distance when i is a multiple of 16 and
+  // that bar is in the series.
+  ORVIK_ALWAYS_INLINE void At(int32_t i) const {
+    if ((i & 15) != 0 || i >= limit_) return;
+    for (int32_t j = 0; j < count_; ++j) simd::Prefetch(arrays_[j] + i + distance_);
+  }
+
+ private:
+  void Add(const float* a) { arrays_[count_++] = a; }
+
+  const int32_t distance_;  // bars
+  const int32_t limit_;     // the first bar whose line ahead lies beyond the series
+  const float* arrays_[8] = {};
+  int32_t count_ = 0;
+};
+
 // The stages of a classified run, with everything they carry from one
 // block to the next.
 class BlockStages {
  public:
   BlockStages(const BarSeries& series, const EngineParameters& parameters, OutputMode mode,
-              const WorkingArrays& arrays)
+              const float* output, const WorkingArrays& arrays)
       : series_(series),
         arrays_(arrays),
         period_(parameters.volumePeriod),
@@ -35,8 +81,10 @@ class BlockStages {
         anchored_(parameters.anchorBaseline != 0),
         window_(parameters.peakWindow),
         readsPeak_(ModeReadsOrange(mode)),
+        readsDays_(ModeReadsPreviousDay(mode)),
         days_(series),
-        peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue) {}
+        peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue),
+        ahead_(series, parameters, mode, output, arrays.blockBars) {}
 
   // Fills the working arrays for bars begin to end - 1 and says where the
   // pass takes the peak from; volumePeak is filled only for kArray. With
@@ -124,23 +172,41 @@ class BlockStages {
   }
 
  private:
-  // averageVolume and the previous-day levels in one pass. While the window
-  // sums are exact the mean is formed four bars at a time and the day range
-  // four bars beside it; from the first bar where they may not be, the
-  // carried sum is a serial chain of two additions per bar and the day
-  // range runs in its shadow.
+  // averageVolume and, for a mode that reads them, the previous-day
+  // levels in one pass, which also asks for the next block's lines
+  // (LinesAhead). The tiers skip the day range, and with it three of the
+  // series' arrays. While the window sums are exact the mean is formed four
+  // bars at a time and the day range four bars beside it; from the first
+  // bar where they may not be, the carried sum is a serial chain of two
+  // additions per bar and the day range runs in its shadow.
   void FillMeanAndDays(int32_t begin, int32_t end) {
+    if (readsDays_) {
+      FillMean<true>(begin, end);
+    } else {
+      FillMean<false>(begin, end);
+    }
+  }
+
+  template <bool kDays>
+  void FillMean(int32_t begin, int32_t end) {
     const BarSeries& s = series_;
     float* __restrict mean = arrays_.averageVolume;
     float* __restrict prevHigh = arrays_.prevDayHigh;
     float* __restrict prevLow = arrays_.prevDayLow;
     if (exact_) {
-      // The day range of each group of four goes beside the group's mean.
-      PreviousDayGroups groups(&days_, begin);
-      mean_ = ExactRollingMeanGroups(
-          s.volume, period_, exactLimit_, mean_, end, mean,
-          [&](int32_t i) { groups.Step(i, prevHigh + (i - begin), prevLow + (i - begin)); });
-      groups.Finish(mean_.next);
+      if constexpr (kDays) {
+        // The day range of each group of four goes beside the group's mean.
+        PreviousDayGroups groups(&days_, begin);
+        mean_ = ExactRollingMeanGroups(
+            s.volume, period_, exactLimit_, mean_, end, mean, [&](int32_t i) {
+              groups.Step(i, prevHigh + (i - begin), prevLow + (i - begin));
+              ahead_.At(i);
+            });
+        groups.Finish(mean_.next);
+      } else {
+        mean_ = ExactRollingMeanGroups(s.volume, period_, exactLimit_, mean_, end, mean,
+                                       [&](int32_t i) { ahead_.At(i); });
+      }
       exact_ = mean_.next == end;
     }
     if (mean_.next == end) return;
@@ -150,9 +216,12 @@ class BlockStages {
     mean_ = ForEachRollingMean(s.volume, end, period_, mean_, [&](int32_t i, float m) {
       const int32_t k = i - begin;
       mean[k] = m;
-      days.Next(i);
-      prevHigh[k] = days.high();
-      prevLow[k] = days.low();
+      if constexpr (kDays) {
+        days.Next(i);
+        prevHigh[k] = days.high();
+        prevLow[k] = days.low();
+      }
+      ahead_.At(i);
     });
     days_ = days;
   }
@@ -164,11 +233,13 @@ class BlockStages {
   const bool anchored_;
   const int32_t window_;  // peakWindow
   const bool readsPeak_;
+  const bool readsDays_;  // the mode reads the previous-day levels
   RollingMeanState mean_;
   bool exact_ = true;  // every group of four so far was exact
   PreviousDaySteps days_;
   AnchoredBaseline anchor_;
   RollingWindowMaxSteps peaks_;
+  const LinesAhead ahead_;
   // While true (no NaN volume yet, and looks left) the pass folds or
   // checks the peak; from then on the rolling maximum fills volumePeak.
   bool checking_ = true;
@@ -209,7 +280,7 @@ void ComputeRun(const BarSeries& series, const EngineParameters& parameters, Out
     // The baseline is the mean itself: the pass reads it in place.
     view.volumeBaseline = arrays.averageVolume;
   }
-  BlockStages stages(series, parameters, mode, view);
+  BlockStages stages(series, parameters, mode, output, view);
   const int32_t n = series.barCount;
   for (int32_t begin = 0; begin < n;) {
     const int32_t left = n - begin;

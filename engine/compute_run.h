@@ -27,7 +27,9 @@ inline namespace ORVIK_SIMD_PATH {
 // value is the one the stage would give filling a barCount-long array.
 // Arrays that the mode's values cannot depend on are left unfilled: none
 // are used for modes 14 to 23 (the bar's own high and low) and 12 and 13
-// (the previous-day levels go straight into the output). Without
+// (the previous-day levels go straight into the output), and the
+// previous-day levels are not formed for the modes that
+// ModeReadsPreviousDay leaves out. Without
 // anchorBaseline the baseline is averageVolume itself, read in place.
 // REQUIRES: the entry checks of RunEngine passed, mode in 0..kLastMode,
 // volumePeriod and peakWindow at least 1 (WithWindowsOfOneOrMore), and

@@ -123,8 +123,7 @@ class PreviousDayGroups {
   // Steps bars i to i + 3 and writes their levels to prevHigh[0..3] and
   // prevLow[0..3]. REQUIRES: i is the next bar; i + 4 <= barCount.
   void Step(int32_t i, float* prevHigh, float* prevLow) {
-    const __m128i keys = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dayKey_ + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(keys, keyBitsLanes_)) == 0xFFFF) {
+    if (simd::SameBitsAsLanes(dayKey_ + i, keyBitsLanes_)) {
       lanesHigh_ = _mm_max_ps(simd::Load(high_ + i), lanesHigh_);
       lanesLow_ = _mm_min_ps(simd::Load(low_ + i), lanesLow_);
       simd::Store(prevHigh, carriedHigh_);

@@ -46,6 +46,19 @@ inline __m128d HighToDouble(__m128 x) { return _mm_cvtps_pd(_mm_movehl_ps(x, x))
 inline __m128 Load(const float* p) { return _mm_loadu_ps(p); }
 inline void Store(float* p, __m128 x) { _mm_storeu_ps(p, x); }
 
+// Asks for the cache line that holds p to be brought into the first-level
+// cache ahead of its reads. Changes no value and never faults.
+inline void Prefetch(const float* p) {
+  _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+}
+
+// Whether values[0..3] all have the bits that the lanes of bits hold, bit
+// for bit: +0 and -0 differ, and a NaN matches its own bits.
+inline bool SameBitsAsLanes(const float* values, __m128i bits) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(x, bits)) == 0xFFFF;
+}
+
 // Values per group of the helpers below: one register's floats.
 #if defined(__AVX2__)
 constexpr int32_t kLanes = 8;
