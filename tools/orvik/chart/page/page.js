@@ -96,7 +96,8 @@
     // The last bar of each bar's day.
     const dayEnd = new Int32Array(n);
     for (let k = n - 1; k >= 0; --k) {
-      dayEnd[k] = k + 1 < n && DateText(times[k + 1]) === DateText(times[k]) ? dayEnd[k + 1] : k;
+      const sameDay = k + 1 < n && Math.floor(times[k + 1] / 86400) === Math.floor(times[k] / 86400);
+      dayEnd[k] = sameDay ? dayEnd[k + 1] : k;
     }
 
     const container = document.getElementById('chart');
