@@ -106,8 +106,10 @@ try {
   });
   check(one >= 1 && one <= 2, `zooming in goes down to one bar (${one} shown)`);
 
-  await page.evaluate((k) => {
-    window.orvikPage.zoomToDay(window.orvikPage.axisTexts(k).crosshair.slice(0, 10));
+  // The signal's day, a little wider so that a first bar's marks show.
+  await page.evaluate(async (k) => {
+    await window.orvikPage.zoomToDay(window.orvikPage.axisTexts(k).crosshair.slice(0, 10));
+    await window.orvikPage.zoom(1.1);
   }, at >= 0 ? at : rows.length - 1);
   await page.waitForTimeout(200);
   if (at >= 0) {

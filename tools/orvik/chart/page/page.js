@@ -149,18 +149,23 @@
     for (const [values, c] of [[prevHigh, kColors.prevHigh], [prevLow, kColors.prevLow]]) {
       const s = chart.addSeries(LWC.LineSeries,
         Object.assign(lineOptions(c, LWC.LineStyle.Dotted, 1), { lineType: LWC.LineType.WithSteps }));
+      // A step line needs a point only where its value changes (and the
+      // last bar): a few per day rather than one per bar.
       const points = [];
+      let previous = NaN;
       for (let k = 0; k < n; ++k) {
-        points.push(values[k] > -1e9 ? { time: times[k], value: values[k] } : { time: times[k] });
+        const v = values[k] > -1e9 ? values[k] : undefined;
+        if (v === previous && k + 1 < n) continue;
+        points.push(v === undefined ? { time: times[k] } : { time: times[k], value: v });
+        previous = v;
       }
       SetLine(s, points);
     }
 
     // Segments from bar a to bar b at one price each, added in time order.
-    // Two series per kind of line take turns, so that one segment never
-    // joins the next: a segment goes to the first series whose last one
-    // ended at least two bars before it (room for the break), and one that
-    // fits neither is left out.
+    // Two series per kind of line take turns, so that segments may touch:
+    // a segment goes to the first series whose last one ended at least two
+    // bars before it, and one that fits neither is left out.
     function Segments(c, style, width, visible) {
       const slots = [0, 1].map(() => ({ series: null, points: [], lastEnd: -2 }));
       let turn = 0, count = 0;
@@ -171,20 +176,16 @@
           if (slot.lastEnd + 1 >= a) return;
           turn = slot === slots[0] ? 1 : 0;
           slot.lastEnd = b;
-          slot.points.push({ time: times[a], value });
-          if (b > a) slot.points.push({ time: times[b], value });
-          if (b + 1 < n) slot.points.push({ time: times[b + 1] });  // breaks the line
+          // The line runs on from a segment's last point to the next
+          // segment's first: that piece takes the colour of the point it
+          // starts at, so the last point of a segment is transparent.
+          if (b > a) slot.points.push({ time: times[a], value });
+          slot.points.push({ time: times[b], value, color: 'rgba(0, 0, 0, 0)' });
           ++count;
         },
         Draw() {
           for (const slot of slots) {
-            // Whitespace may repeat the next segment's first time; keep the point.
-            const points = [];
-            for (const p of slot.points) {
-              const last = points[points.length - 1];
-              if (last && last.time === p.time) points[points.length - 1] = p.value === undefined ? last : p;
-              else points.push(p);
-            }
+            const points = slot.points;
             slot.series = chart.addSeries(LWC.LineSeries,
               Object.assign(lineOptions(c, style, width), { visible }));
             SetLine(slot.series, points);
@@ -252,16 +253,18 @@
         tradeLines.target.Add(t.entryBar, t.exitBar, Number(t.target));
         ++tradeLineCount;
       }
-      pathPoints.push({ time: times[t.entryBar], value: Number(t.entry) });
-      if (t.exitBar > t.entryBar) pathPoints.push({ time: times[t.exitBar], value: Number(t.exit) });
-      if (t.exitBar + 1 < n) pathPoints.push({ time: times[t.exitBar + 1] });
+      // As in Segments: the piece from an exit to the next entry is transparent.
+      const hidden = 'rgba(0, 0, 0, 0)';
+      if (t.exitBar > t.entryBar) pathPoints.push({ time: times[t.entryBar], value: Number(t.entry) });
+      pathPoints.push({ time: times[t.exitBar], value: Number(t.exit), color: hidden });
     }
     for (const kind of Object.values(tradeLines)) kind.Draw();
+    // Trades of one symbol do not overlap; a point at or before the last
+    // one (a trade entered on the bar of the last exit) is left out.
     const cleanPath = [];
     for (const p of pathPoints) {
       const last = cleanPath[cleanPath.length - 1];
-      if (last && last.time >= p.time) { if (p.value !== undefined) cleanPath[cleanPath.length - 1] = p; }
-      else cleanPath.push(p);
+      if (!last || last.time < p.time) cleanPath.push(p);
     }
     SetLine(tradePath, cleanPath);
 
@@ -379,8 +382,9 @@
     function Zoom(factor) {
       const r = Range();
       const centre = (r.from + r.to) / 2;
-      const width = Math.min(Math.max(1, (r.to - r.from) * factor), n + 4);
-      SetRange(centre - width / 2, centre + width / 2);
+      const width = Math.max(1, (r.to - r.from) * factor);
+      if (width >= n) SetRange(-0.5, n - 0.5);  // out as far as the whole file
+      else SetRange(centre - width / 2, centre + width / 2);
     }
     function Pan(fraction) {
       const r = Range();
