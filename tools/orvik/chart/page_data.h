@@ -45,8 +45,9 @@ int64_t WallClockSeconds(int32_t yyyymmdd, int32_t hhmmss);
 // Appends the JSON of values[first .. first + count - 1] as the texts that
 // FormatShortest gives: {"d":[distinct texts in order of first use],"i":[...]}
 // where each entry of i is the index in d of the next bar's text, or -k for
-// k more bars with the previous text. A column with as many distinct texts
-// as bars at least half the time is written as {"p":[one text per bar]}.
+// k more bars with the previous text. A column of more than one bar whose
+// distinct texts number at least half its bars is written as
+// {"p":[one text per bar]} instead, which is shorter then.
 // REQUIRES: first + count <= values.size().
 void AppendTextColumn(std::string& out, const std::vector<float>& values, size_t first,
                       size_t count);

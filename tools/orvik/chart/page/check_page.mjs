@@ -92,6 +92,29 @@ try {
       `the axis keeps the file's clock (${axis.crosshair}) in a browser ${got.zoneOffset} minutes off UTC`);
   }
 
+  // The keys: n from the first bar lands on the first signal; + and - zoom.
+  const firstSignal = rows.findIndex(
+    (r) => r[col('GetSignalArray')] !== '0' || r[col('GetScanSignalArray')] !== '0');
+  await page.evaluate(() => window.orvikPage.moveCrosshairTo(0));
+  await page.focus('#chart');
+  const settle = () => page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.keyboard.press('n');
+  await settle();
+  const landed = await page.evaluate(() => window.orvikPage.legendTexts());
+  check(firstSignal < 0 || (landed.date === rows[firstSignal][0] && landed.time === rows[firstSignal][1]),
+    `n goes to the first signal (${landed.date} ${landed.time})`);
+  const before = await page.evaluate(() => window.orvikPage.visibleBars());
+  await page.keyboard.press('+');
+  await settle();
+  const zoomedIn = await page.evaluate(() => window.orvikPage.visibleBars());
+  await page.keyboard.press('-');
+  await settle();
+  await page.keyboard.press('-');
+  await settle();
+  const zoomedOut = await page.evaluate(() => window.orvikPage.visibleBars());
+  check(zoomedIn < before && zoomedOut > before, `+ and - zoom (${before} bars, ${zoomedIn}, ${zoomedOut})`);
+
   // One day: every one of its bars a candle of its own.
   const day = rows[rows.length - 1][0];
   const dayBars = rows.filter((r) => r[0] === day).length;

@@ -365,8 +365,10 @@
       for (const c of columns) out.values[c.name] = cells[c.name].td.textContent;
       return out;
     }
+    // Only a pointer moves the legend: the events that a programmatic
+    // crosshair or a change of view raise would put it on another bar.
     chart.subscribeCrosshairMove((param) => {
-      if (param.logical === undefined || param.logical === null) return;
+      if (!param.sourceEvent || param.logical === undefined || param.logical === null) return;
       const k = Math.round(param.logical);
       if (k >= 0 && k < n) ShowLegend(k);
     });
@@ -404,13 +406,11 @@
       const to = Math.max(last, first + kMinReadableBars - 1) + 0.5;
       SetRange(first - 0.5 - Math.max(2, (to - first) * 0.03), to);
     }
+    // Puts the crosshair on bar k: a view that does not hold it, or that
+    // is too wide for single bars to be seen, moves to k's day first.
     function JumpTo(k) {
       const r = Range();
-      if (r.to - r.from > 2 * 375 || k < r.from || k > r.to) {
-        const width = Math.min(r.to - r.from, 400);
-        if (width > 2 * 375 || width < 10) ViewDay(k);
-        else SetRange(k - width / 2, k + width / 2);
-      }
+      if (k < r.from || k > r.to || r.to - r.from > 2 * kMinReadableBars * 4) ViewDay(k);
       chart.setCrosshairPosition(close[k], times[k], candles);
       ShowLegend(k);
     }
@@ -506,6 +506,7 @@
         return VisibleBars();
       },
       async zoom(factor) { Zoom(factor); await nextFrame(); await nextFrame(); return VisibleBars(); },
+      legendTexts: LegendTexts,
       visibleBars: VisibleBars,
       visibleRange: Range,
       barSpacing: () => timeScale.options().barSpacing,
