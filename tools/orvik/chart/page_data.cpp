@@ -2,6 +2,7 @@
 
 #include <assert.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <unordered_map>
 
@@ -45,13 +46,22 @@ void AppendJsonString(std::string& out, const std::string& s) {
 void AppendTextColumn(std::string& out, const std::vector<float>& values, size_t first,
                       size_t count) {
   assert(first + count <= values.size());
+  // Each distinct float is formatted once; the texts' own map joins bits
+  // of the same text (the NaNs, whatever their payload).
   std::vector<std::string> texts;
-  std::unordered_map<std::string, int64_t> indexOf;
+  std::unordered_map<uint32_t, int64_t> indexOfBits;
+  std::unordered_map<std::string, int64_t> indexOfText;
   std::vector<int64_t> index(count);
   for (size_t k = 0; k < count; ++k) {
-    std::string text = FormatShortest(values[first + k]);
-    auto [at, added] = indexOf.emplace(text, static_cast<int64_t>(texts.size()));
-    if (added) texts.push_back(std::move(text));
+    uint32_t bits = 0;
+    memcpy(&bits, &values[first + k], sizeof bits);
+    auto [at, added] = indexOfBits.emplace(bits, 0);
+    if (added) {
+      std::string text = FormatShortest(values[first + k]);
+      auto [t, newText] = indexOfText.emplace(text, static_cast<int64_t>(texts.size()));
+      if (newText) texts.push_back(std::move(text));
+      at->second = t->second;
+    }
     index[k] = at->second;
   }
   if (texts.size() * 2 >= count && count > 1) {
