@@ -5,14 +5,15 @@
 // zooming to one day, and the file's clock on the axis although the
 // browser runs in another zone. Writes a screenshot.
 //
-// Usage: node check_page.mjs PAGE.html RUN.csv SHOT.png [MAX_DRAWN_MS]
+// Usage: node check_page.mjs PAGE.html RUN.csv SHOT.png [MAX_DRAWN_MS [TRADES.csv]]
+// (TRADES.csv: the backtest rows the page was made with, all of its symbol)
 // (TZ in the environment is the browser's zone; the browser is
 // /usr/bin/chromium, or $CHROMIUM.)
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const [pagePath, runPath, shotPath, maxDrawnText] = process.argv.slice(2);
+const [pagePath, runPath, shotPath, maxDrawnText, tradesPath] = process.argv.slice(2);
 const maxDrawnMs = Number(maxDrawnText || 1000);
 const failures = [];
 const check = (ok, what) => {
@@ -66,6 +67,13 @@ try {
     `trade-plan lines of chart signals: ${got.planLines.chart} (5 per signal)`);
   check(got.planLines.scanner === 5 * (want.scanBuy + want.scanSell),
     `trade-plan lines of scanner signals: ${got.planLines.scanner} (5 per signal)`);
+  if (tradesPath) {
+    const trades = readFileSync(tradesPath, 'utf8').trimEnd().split('\n').length - 1;
+    const t = await page.evaluate(() => [window.orvikPage.tradeCount, window.orvikPage.tradeLineCount]);
+    check(t[0] === trades && got.markers.tradeEntry === trades && got.markers.tradeExit === trades &&
+      t[1] >= 3 * trades && t[1] <= 4 * trades,
+      `trades: ${t[0]} of the file's ${trades}, each with entry and exit marks and 3 or 4 lines (${t[1]})`);
+  }
   check(got.drawnMs < maxDrawnMs, `drawn within ${maxDrawnMs} ms of load (${got.drawnMs.toFixed(0)} ms)`);
   check(got.visible > 0 && got.visible <= 400, `the first view shows the last day's bars (${got.visible})`);
 
