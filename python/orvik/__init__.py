@@ -6,12 +6,13 @@ reader and scan.
     bars = orvik.read_bars("samples/sample.csv")
     tiers = orvik.run(bars, ["RunCoreEngine", "GetSignalArray"], volumePeriod=20)
     hits = orvik.scan("samples/", date="2026-12-17", riskAmount=5000)
+    trades, summary = orvik.backtest("samples/", per_day=2, target=1)
 
 The library is loaded as the runner loads it (its five exports, the host's
 call-backs served by the host emulator), by default the native one that
 sits beside this package, or the one given with library=PATH. Values are
-the library's own float32 results, bit for bit. orvik.dask.scan runs a
-scan on a dask.distributed cluster, one task per file.
+the library's own float32 results, bit for bit. orvik.dask.scan and
+orvik.dask.backtest run on a dask.distributed cluster, one task per file.
 """
 
 import errno
@@ -22,13 +23,14 @@ import warnings
 import numpy as np
 import pandas as pd
 
-from . import _bars, _docs, _orvik, _scan
+from . import _backtest, _bars, _docs, _orvik, _scan
 from ._orvik import BarFileError, EngineError
+from ._backtest import Backtest, BacktestWarning
 from ._scan import ScanWarning
 
-__all__ = ["call", "run", "bar_arrays", "read_bars", "scan", "functions", "arguments",
-           "load_library", "default_library_path", "BarFileError", "EngineError", "ScanWarning",
-           "ArgumentWarning"]
+__all__ = ["call", "run", "bar_arrays", "read_bars", "scan", "backtest", "functions",
+           "arguments", "load_library", "default_library_path", "Backtest", "BarFileError",
+           "EngineError", "ScanWarning", "BacktestWarning", "ArgumentWarning"]
 
 
 class ArgumentWarning(UserWarning):
@@ -244,6 +246,68 @@ def scan(paths, date=None, *, recursive=False, jobs=None, library=None, tz=None,
     yyyymmdd, files, problems, skipped = _scan_setup(paths, date, recursive, reading, arguments)
     outcomes = lib.scan_outcomes(files, arguments, reading, jobs or os.cpu_count() or 1, yyyymmdd)
     return _scan.scan_frame(outcomes, yyyymmdd, len(files), problems, skipped)
+
+
+def _backtest_setup(lib, paths, recursive, reading, rules, arguments):
+    """The checked keywords and the files of a backtest, with its argument
+    notes given as warnings."""
+    _orvik.check_arguments(arguments)
+    _orvik.check_reading(reading)
+    _orvik.check_rules(rules)
+    if arguments:
+        _warn_about(arguments, lib.backtest_functions(rules["signals"]))
+    files, problems, skipped = _orvik.collect_scan_files(_path_list(paths), recursive)
+    if not files:
+        raise FileNotFoundError(
+            "no bar file to backtest (files ending in .csv or .csv.gz"
+            + ("" if recursive else "; recursive=True reads sub-folders") + ")"
+            + "".join(f"; {p}" for p in problems))
+    return files, problems, skipped
+
+
+def backtest(paths, *, from_=None, to=None, signals="scan", side="both", per_day=1,
+             fill="close", target=None, exit_time=None, slippage=0, commission=0,
+             recursive=False, jobs=None, library=None, tz=None, date_format=None, columns=None,
+             header=None, thousands=None, decimal=None, lenient=False, **arguments):
+    """The runner's backtest: the trades the signals of every series of the
+    files and folders given (.csv and .csv.gz; recursive: sub-folders too)
+    give under its trade rules, each symbol of a file its own series, read
+    with the reading options of read_bars().
+
+    The rules are the options of `orvik backtest`: from_ and to (first and
+    last day of signals, YYYY-MM-DD or a date; None: every day), signals
+    ("scan": GetScanSignalArray, "chart": GetSignalArray), side ("long",
+    "short", "both"), per_day (trades per series and day at most), fill
+    ("close" or "next-open"), target (None, 1, 2 or 3: R1-R3 for a buy,
+    S1-S3 for a sell), exit_time ("HH:MM"; None: the day's last bar),
+    slippage (price units on each fill) and commission (per share and
+    side). A value the runner refuses raises ValueError naming the keyword
+    and the value; one of another type TypeError.
+    jobs: threads (default: one per core). arguments: as for call()
+    (riskAmount=5000 sizes the quantities).
+
+    Returns an orvik.Backtest, a named pair (trades, summary) of
+    DataFrames holding the rows `orvik backtest --format csv` prints and
+    writes with --summary, columns and numbers alike (prices, P&L and
+    figures as the same doubles; date and times as text):
+    trades: file, symbol, side, date, entry_time, entry, stop, target (NaN
+    without one), quantity, exit_time, exit, reason, pnl, r, in entry order;
+    summary: group (series, side, total), file, symbol, side, trades, wins,
+    win_rate, total_pnl, avg_r, expectancy, profit_factor, max_drawdown,
+    best_trade, largest_loss, longest_losing_run, avg_minutes, sqn.
+    attrs of both hold files (the count), series, failed, skipped and notes.
+    A file that fails is left out with an orvik.BacktestWarning; no file to
+    read raises FileNotFoundError.
+    """
+    reading = dict(tz=tz, date_format=date_format, columns=columns, header=header,
+                   thousands=thousands, decimal=decimal, lenient=lenient)
+    rules = _backtest.rules_of(from_, to, signals, side, per_day, fill, target, exit_time,
+                               slippage, commission)
+    lib = _load(library)
+    files, problems, skipped = _backtest_setup(lib, paths, recursive, reading, rules, arguments)
+    series = lib.backtest_series(files, arguments, reading, rules, jobs or os.cpu_count() or 1)
+    return _backtest.backtest_result(_orvik.backtest_report(series), len(files), problems,
+                                     skipped)
 
 
 def _document():

@@ -17,7 +17,9 @@ extern const char* const kBarArrayNames[7];
 // The seven arrays as one-dimensional contiguous float32 arrays of one
 // length, kept alive while this lives.
 struct BarArrays {
-  std::array<pybind11::array_t<float>, 7> arrays;
+  // Objects rather than array_t: a default array_t is an empty numpy array
+  // made (and dropped) on every call.
+  std::array<pybind11::object, 7> arrays;
   std::array<const float*, 7> data{};
   size_t size = 0;
 };

@@ -58,6 +58,7 @@ py::array_t<float> Library::Call(const std::string& name, const py::sequence& ar
   // (over owned vectors) cannot do; the call and its checks are the same:
   // the emulator's CallFormula, then the guards and the returned record.
   std::vector<FormulaValue> args;
+  args.reserve(bars.data.size() + numbers.size());  // one allocation, not one per doubling
   for (const float* a : bars.data) args.push_back(host::ArrayValue(a));
   for (float v : numbers) args.push_back(host::NumberValue(v));
   // The result array is the host's kept array: neither prefilled nor

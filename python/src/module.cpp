@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "python/src/backtest_rows.h"
 #include "python/src/engine_arguments.h"
 #include "python/src/formula_call.h"
 #include "python/src/read_bars.h"
@@ -97,7 +98,21 @@ PYBIND11_MODULE(_orvik, m) {
             return ScanOutcomes(l.session(), files, arguments, reading, jobs, date);
           },
           py::arg("files"), py::arg("arguments"), py::arg("reading"), py::arg("jobs"),
-          py::arg("date"));
+          py::arg("date"))
+      .def(
+          "backtest_functions",
+          [](const Library& l, const std::string& signals) {
+            return BacktestFunctionNames(l.session(), signals);
+          },
+          py::arg("signals"))
+      .def(
+          "backtest_series",
+          [](const Library& l, const std::vector<std::string>& files, const py::dict& arguments,
+             const py::dict& reading, const py::dict& rules, int jobs) {
+            return BacktestSeries(l.session(), files, arguments, reading, rules, jobs);
+          },
+          py::arg("files"), py::arg("arguments"), py::arg("reading"), py::arg("rules"),
+          py::arg("jobs"));
 
   m.def("read_bars", &ReadBars, py::arg("path"), py::arg("options"));
   m.def("collect_scan_files", &CollectFiles, py::arg("paths"), py::arg("recursive"));
@@ -110,6 +125,8 @@ PYBIND11_MODULE(_orvik, m) {
     }
     return notes;
   });
+  m.def("check_rules", [](const py::dict& rules) { ToBacktestOptions(rules); });
+  m.def("backtest_report", &BacktestReport, py::arg("series"));
   m.def("check_reading", [](const py::dict& reading) { ToReadOptions(reading); });
   m.def("parse_date", &ParseScanDate, py::arg("text"));
   m.def("optional_arguments", &OptionalArguments);

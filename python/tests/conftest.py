@@ -112,3 +112,14 @@ def write_bar_csv(bars, path):
             fields = [str(bars["date"][i]), f"{t // 10000:02d}:{t // 100 % 100:02d}:00"]
             fields += ["%.9g" % bars[k][i] for k in ("open", "high", "low", "close", "volume")]
             f.write(",".join(fields) + "\n")
+
+
+@pytest.fixture(scope="session")
+def dask_client():
+    """A client of a LocalCluster of two worker processes, one thread each,
+    shared by the tests of the Dask scan and backtest."""
+    distributed = pytest.importorskip("distributed")
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  host="127.0.0.1", dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        yield client

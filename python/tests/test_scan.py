@@ -34,19 +34,15 @@ def test_scan_refuses_what_the_runner_refuses(orvik, folder, tmp_path):
         orvik.scan(folder, riskAmoun=10)
 
 
-def test_dask_scan_on_two_worker_processes_gives_the_runners_rows(orvik, folder):
-    distributed = pytest.importorskip("distributed")
+def test_dask_scan_on_two_worker_processes_gives_the_runners_rows(orvik, folder, dask_client):
     import orvik.dask
 
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                  host="127.0.0.1", dashboard_address=None) as cluster, \
-            distributed.Client(cluster) as client:
-        for keywords, words in SCANS.values():
-            header, rows, _ = runner_scan(folder, *words)
-            with warnings.catch_warnings():
-                warnings.simplefilter("ignore", orvik.ScanWarning)
-                got = orvik.dask.scan(folder, client=client, **keywords)
-            assert_same_rows(got, header, rows)
-            assert len(got.attrs["failed"]) == 1
-        # The tasks ran on the workers, not here.
-        assert sum(client.run(lambda: len(__import__("orvik")._libraries)).values()) > 0
+    for keywords, words in SCANS.values():
+        header, rows, _ = runner_scan(folder, *words)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", orvik.ScanWarning)
+            got = orvik.dask.scan(folder, client=dask_client, **keywords)
+        assert_same_rows(got, header, rows)
+        assert len(got.attrs["failed"]) == 1
+    # The tasks ran on the workers, not here.
+    assert sum(dask_client.run(lambda: len(__import__("orvik")._libraries)).values()) > 0

@@ -1,6 +1,6 @@
 // What the SVG chart and the HTML page of `orvik chart` share: the window
-// of bars the options choose, the chart's name for its title, and the
-// output name beside the input.
+// of bars the options choose, the series' name, and the output name beside
+// the input.
 #ifndef ORVIK_TOOLS_ORVIK_CHART_WINDOW_H_
 #define ORVIK_TOOLS_ORVIK_CHART_WINDOW_H_
 
@@ -26,8 +26,9 @@ ChartWindow FindChartWindow(const BarFile& bars, const ChartOptions& options);
 // The file's name without its folder, .gz and last extension.
 std::string ChartStem(const std::string& path);
 
-// The name a chart's title starts with: the symbol of the bars, else the
-// input's stem ("standard input" for -).
+// The series' name as the symbol column of `orvik backtest` gives it, which
+// --trades matches: the symbol of the bars, else the input's stem
+// ("standard input" for -).
 std::string ChartName(const BarFile& bars, const std::string& input);
 
 // The chart's name when -o is not given: the input's stem with extension

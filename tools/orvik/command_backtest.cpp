@@ -1,14 +1,11 @@
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <ostream>
-#include <system_error>
 #include <thread>
-#include <tuple>
 
 #include "tools/orvik/backtest/trade_rules.h"
+#include "tools/orvik/backtest_report.h"
 #include "tools/orvik/backtest_series.h"
 #include "tools/orvik/backtest_sweep.h"
 #include "tools/orvik/backtest/trade_summary.h"
@@ -26,57 +23,6 @@
 namespace orvik::cli {
 namespace {
 
-int32_t ParseDateOption(const char* option, const std::string& text) {
-  if (text.empty()) return 0;
-  int32_t date = 0;
-  const char* why = nullptr;
-  if (!ParseDate(text, &date, &why)) {
-    throw UsageError(std::string(option) + " \"" + text + "\" " + why);
-  }
-  return date;
-}
-
-TradeRules RulesOf(const BacktestOptions& o) {
-  TradeRules rules;
-  rules.fromDate = ParseDateOption("--from", o.from);
-  rules.toDate = ParseDateOption("--to", o.to);
-  if (rules.fromDate != 0 && rules.toDate != 0 && rules.fromDate > rules.toDate) {
-    throw UsageError("--from " + o.from + " is after --to " + o.to);
-  }
-  rules.side = o.side == "long"    ? TradeSide::kLong
-               : o.side == "short" ? TradeSide::kShort
-                                   : TradeSide::kBoth;
-  rules.perDay = o.perDay;
-  rules.fill = o.fill == "next-open" ? FillPrice::kNextOpen : FillPrice::kClose;
-  rules.target = o.target == "none" ? 0 : o.target[0] - '0';
-  if (!o.exitTime.empty()) {
-    const char* why = nullptr;
-    if (!ParseTime(o.exitTime, &rules.exitTime, &why)) {
-      throw UsageError("--exit-time \"" + o.exitTime + "\" " + why);
-    }
-  }
-  // Costs are read as doubles, so that 0.05 is the 0.05 of the results'
-  // arithmetic rather than the float nearest it.
-  for (auto [option, text, field] : {std::tuple{"--slippage", &o.slippage, &rules.slippage},
-                                     {"--commission", &o.commission, &rules.commission}}) {
-    if (text->empty()) continue;
-    double value = 0.0;
-    const char* end = text->data() + text->size();
-    const std::from_chars_result r = std::from_chars(text->data(), end, value);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(value) || value < 0.0) {
-      throw UsageError(std::string(option) + " \"" + *text + "\" is not a number of 0 or more");
-    }
-    *field = value;
-  }
-  return rules;
-}
-
-// The file as the trades and the summary name it: with forward slashes, so
-// that the Linux and the Windows runner write the same bytes.
-std::string FileName(const std::string& path) {
-  return path == "-" ? path : std::filesystem::u8path(path).generic_u8string();
-}
-
 std::string Price(double v) { return std::isnan(v) ? std::string() : FormatDouble(v); }
 
 void AddSeriesColumns(RecordOutput* t) {
@@ -87,10 +33,10 @@ void AddSeriesColumns(RecordOutput* t) {
   AddSummaryColumns(t);
 }
 
-void AddSummaryRow(RecordOutput* t, const char* group, const std::string& file,
-                   const std::string& symbol, const char* side, const TradeSummary& s) {
-  std::vector<std::string> cells = {group, EscapeForMessage(file), EscapeForMessage(symbol), side};
-  for (std::string& c : SummaryCells(s)) cells.push_back(std::move(c));
+void AddSummaryRow(RecordOutput* t, const SummaryRow& row) {
+  std::vector<std::string> cells = {row.group, EscapeForMessage(row.file),
+                                    EscapeForMessage(row.symbol), row.side};
+  for (std::string& c : SummaryCells(row.summary)) cells.push_back(std::move(c));
   t->AddRow(std::move(cells));
 }
 
@@ -111,7 +57,7 @@ std::string EquityChart(const std::vector<SeriesResult>& results,
     if (!r.error.empty()) continue;
     std::vector<const Trade*> mine;
     for (const Trade& t : r.trades) mine.push_back(&t);
-    curves.push_back({FileName(r.path) + " (" + r.symbol + ")", PnlInExitOrder(mine)});
+    curves.push_back({TradeFileName(r.path) + " (" + r.symbol + ")", PnlInExitOrder(mine)});
   }
   curves.push_back({"total", PnlInExitOrder(all)});
   return EquityChartSvg(curves);
@@ -120,7 +66,7 @@ std::string EquityChart(const std::vector<SeriesResult>& results,
 }  // namespace
 
 int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostream& err) {
-  const TradeRules rules = RulesOf(options);
+  const TradeRules rules = ParseTradeRules(options);
   const ArgumentValues arguments = ParseArguments(options.arguments);
   if (options.sweeps.size() > 2) throw UsageError("--sweep is given at most twice");
   std::vector<SweepAxis> axes;
@@ -163,35 +109,14 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
   std::vector<SeriesResult> results =
       BacktestFiles(session, rows, files, arguments, options.read, rules, jobs);
 
-  // The trades in entry order: date, entry time, then file and symbol.
-  struct Row {
-    const SeriesResult* series;
-    const Trade* trade;
-  };
-  std::vector<Row> trades;
   size_t failed = problems.size();
-  std::vector<std::string> notes;
   for (const SeriesResult& r : results) {
-    const std::string where = EscapeForMessage(r.path) + " (" + EscapeForMessage(r.symbol) + ")";
-    for (const std::string& n : r.notes) notes.push_back(where + ": " + EscapeForMessage(n));
-    if (!r.error.empty()) {
-      ++failed;
-      problems.push_back(r.error);
-      continue;
-    }
-    if (r.skipped.count > 0) {
-      notes.push_back(where + ": " + std::to_string(r.skipped.count) +
-                      " signal(s) skipped: a quantity or stop-loss distance not above 0, or a "
-                      "NaN entry, distance or quantity");
-    }
-    for (const Trade& t : r.trades) trades.push_back({&r, &t});
+    if (r.error.empty()) continue;
+    ++failed;
+    problems.push_back(r.error);
   }
-  std::stable_sort(trades.begin(), trades.end(), [](const Row& a, const Row& b) {
-    if (a.trade->date != b.trade->date) return a.trade->date < b.trade->date;
-    if (a.trade->entryTime != b.trade->entryTime) return a.trade->entryTime < b.trade->entryTime;
-    if (a.series->path != b.series->path) return a.series->path < b.series->path;
-    return a.series->symbol < b.series->symbol;
-  });
+  const std::vector<std::string> notes = SeriesNotes(results);
+  const std::vector<TradeRow> trades = TradesInEntryOrder(results);
 
   RecordOutput t(options.format);
   t.AddColumn("file", "file", false, TextTable::kLeft, 0);
@@ -207,11 +132,11 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
   t.AddColumn("reason", "reason", false, TextTable::kLeft);
   t.AddColumn("pnl", "pnl", true, TextTable::kRight);
   t.AddColumn("r", "r", true, TextTable::kRight);
-  for (const Row& row : trades) {
+  for (const TradeRow& row : trades) {
     const Trade& x = *row.trade;
-    t.AddRow({EscapeForMessage(FileName(row.series->path)), EscapeForMessage(row.series->symbol),
-              x.buy ? "BUY" : "SELL", FormatDate(x.date), FormatTime(x.entryTime),
-              FormatDouble(x.entry), FormatDouble(x.stop), Price(x.target),
+    t.AddRow({EscapeForMessage(TradeFileName(row.series->path)),
+              EscapeForMessage(row.series->symbol), x.buy ? "BUY" : "SELL", FormatDate(x.date),
+              FormatTime(x.entryTime), FormatDouble(x.entry), FormatDouble(x.stop), Price(x.target),
               FormatDouble(x.quantity), FormatTime(x.exitTime), FormatDouble(x.exit),
               ExitReasonName(x.reason), FormatDouble(x.pnl), FormatDouble(x.r)});
   }
@@ -220,21 +145,11 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
   RecordOutput summary(options.format == OutputFormat::kTable ? OutputFormat::kTable
                                                               : options.format);
   AddSeriesColumns(&summary);
-  std::vector<const Trade*> all, buys, sells;
-  for (const Row& row : trades) {
-    all.push_back(row.trade);
-    (row.trade->buy ? buys : sells).push_back(row.trade);
-  }
-  for (const SeriesResult& r : results) {
-    if (!r.error.empty()) continue;
-    std::vector<const Trade*> mine;
-    for (const Trade& x : r.trades) mine.push_back(&x);
-    AddSummaryRow(&summary, "series", FileName(r.path), r.symbol, "both", Summarize(mine));
-  }
-  AddSummaryRow(&summary, "side", "", "", "BUY", Summarize(buys));
-  AddSummaryRow(&summary, "side", "", "", "SELL", Summarize(sells));
-  const TradeSummary total = Summarize(all);
-  AddSummaryRow(&summary, "total", "", "", "both", total);
+  const std::vector<SummaryRow> summaryRows = SummaryRows(results, trades);
+  for (const SummaryRow& row : summaryRows) AddSummaryRow(&summary, row);
+  const TradeSummary& total = summaryRows.back().summary;
+  std::vector<const Trade*> all;
+  for (const TradeRow& row : trades) all.push_back(row.trade);
 
   if (options.format == OutputFormat::kTable) {
     if (t.rows() > 0) out << t.Render() << "\n";
@@ -245,7 +160,7 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
   out.flush();
   if (!options.summary.empty()) WriteFileAtomically(options.summary, summary.Render());
   if (!options.chart.empty()) WriteFileAtomically(options.chart, EquityChart(results, all));
-  for (const std::string& n : notes) err << "orvik: note: " << n << "\n";
+  for (const std::string& n : notes) err << "orvik: note: " << EscapeForMessage(n) << "\n";
   for (const std::string& p : problems) err << "orvik: backtest: " << EscapeForMessage(p) << "\n";
   size_t series = 0;
   for (const SeriesResult& r : results) series += r.error.empty() ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "tools/orvik/command_prologue.h"
 #include "tools/orvik/output/file_io.h"
 #include "tools/orvik/output/message_escape.h"
+#include "tools/orvik/chart/chart_legend.h"
 #include "tools/orvik/chart/svg_chart.h"
 #include "tools/orvik/chart_window.h"
 
@@ -56,10 +57,7 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
     for (const std::string& name : levelNames) d.levels.push_back(e.Of(name));
   }
   const int32_t firstDate = bars.date[first], lastDate = bars.date[w.end - 1];
-  const std::string name = ChartName(bars, options.input);
-  d.title = name + ": " + FormatDate(firstDate) +
-            (firstDate != lastDate ? " to " + FormatDate(lastDate) : std::string()) + ", " +
-            std::to_string(d.count) + " bars";
+  d.title = ChartTitle(bars.symbol, options.input, firstDate, lastDate, d.count);
   if (output == "-") {  // the SVG itself on standard output
     out << RenderSvgChart(d);
     return;

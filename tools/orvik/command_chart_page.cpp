@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "tools/orvik/chart/chart_legend.h"
 #include "tools/orvik/chart/html_page.h"
 #include "tools/orvik/chart/page_data.h"
 #include "tools/orvik/chart/trade_rows.h"
@@ -53,10 +54,10 @@ size_t BarAt(const BarFile& bars, int32_t date, int32_t time) {
 }
 
 // The trades of the file's rows whose entry lies in the window.
-std::vector<PageTrade> PlaceTrades(const std::string& path, const std::vector<TradeRow>& rows,
+std::vector<PageTrade> PlaceTrades(const std::string& path, const std::vector<BacktestRow>& rows,
                                    const BarFile& bars, const ChartWindow& w) {
   std::vector<PageTrade> trades;
-  for (const TradeRow& row : rows) {
+  for (const BacktestRow& row : rows) {
     const size_t entry = BarAt(bars, row.date, row.entryTime);
     const size_t exit = BarAt(bars, row.date, row.exitTime);
     for (const auto& [bar, time] :
@@ -132,9 +133,7 @@ void CommandChartPage(const ChartOptions& options, std::ostream& out, std::ostre
                     ReadTradeRows(options.trades, ReadWholeFile(options.trades), name), bars, w);
   }
   const int32_t firstDate = bars.date[w.first], lastDate = bars.date[w.end - 1];
-  d.title = name + ": " + FormatDate(firstDate) +
-            (firstDate != lastDate ? " to " + FormatDate(lastDate) : std::string()) + ", " +
-            std::to_string(d.count) + (d.count == 1 ? " bar" : " bars");
+  d.title = ChartTitle(bars.symbol, options.input, firstDate, lastDate, d.count);
   const std::string page = RenderHtmlPage(d);
   if (output == "-") {
     out << page;

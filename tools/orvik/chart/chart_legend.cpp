@@ -3,10 +3,13 @@
 #include <stdint.h>
 
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "tools/orvik/chart/chart_axis.h"
+#include "tools/orvik/output/gzip_stream.h"
 #include "tools/orvik/output/number_format.h"
+#include "tools/orvik/reader/date_time.h"
 
 namespace orvik::cli {
 namespace {
@@ -17,7 +20,30 @@ void Swatch(std::string* out, double* x, const std::string& shape, const std::st
   *x += 30 + 6.4 * static_cast<double>(label.size());
 }
 
+// name without the text from its last dot on; a name that starts with its
+// only dot (".csv") is kept whole.
+std::string_view WithoutExtension(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 }  // namespace
+
+std::string ChartTitle(const std::string& symbol, const std::string& input, int32_t firstDate,
+                       int32_t lastDate, size_t bars) {
+  std::string name = symbol;
+  if (name.empty() && input == "-") name = "standard input";
+  if (name.empty()) {
+    std::string_view file = input;
+    const size_t slash = file.find_last_of("/\\");
+    if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    if (HasGzSuffix(file)) file = WithoutExtension(file);
+    name = WithoutExtension(file);
+  }
+  return name + ": " + FormatDate(firstDate) +
+         (firstDate != lastDate ? " to " + FormatDate(lastDate) : std::string()) + ", " +
+         std::to_string(bars) + (bars == 1 ? " bar" : " bars");
+}
 
 std::string Num(double v) { return FormatFixed(v, 1); }
 
@@ -75,10 +101,10 @@ std::string VolumeLegend(double y, size_t groupBars) {
                                                  {15885656.0f, "orange tier"},
                                                  {kNoTierColor, "no tier"}};
   const std::string label =
-      groupBars > 1
-          ? "each candle " + std::to_string(groupBars) +
-                " bars of one day; its volume per bar by tier, in the colours of GetColorArray:"
-          : std::string("volume, in the colours of GetColorArray:");
+      groupBars > 1 ? "each candle " + std::to_string(groupBars) +
+                          " bars of one day; volume: largest bar of each candle, in the colours of "
+                          "GetColorArray:"
+                    : std::string("volume, in the colours of GetColorArray:");
   out += SvgText(x, y, label);
   x += 6.1 * static_cast<double>(label.size()) + 12;
   for (const auto& [number, name] : tiers) {

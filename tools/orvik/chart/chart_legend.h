@@ -4,6 +4,7 @@
 #define ORVIK_TOOLS_ORVIK_CHART_CHART_LEGEND_H_
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 
@@ -35,12 +36,22 @@ std::string Num(double v);
 std::string SvgText(double x, double y, const std::string& s, const char* anchor = "start",
                     const char* extra = "");
 
+// The chart's title: its name, the days of the window and its bars
+// ("AAA: 2026-12-14 to 2026-12-15, 750 bars"; one date for one day, and
+// "1 bar"). The name is the symbol when not empty, "standard input" for
+// the input "-", else the input's file name without its folder, .gz and
+// last extension. Both '/' and '\' end a folder there, so that the
+// Linux and the Windows runner title a name alike and no folder shows.
+std::string ChartTitle(const std::string& symbol, const std::string& input, int32_t firstDate,
+                       int32_t lastDate, size_t bars);
+
 // The title line and the swatches of candles, markers and day levels (and
 // of R1-R3 and S1-S3 when levels), at the top of the canvas.
 std::string ChartLegend(const std::string& title, bool levels);
 
 // The tier colours on the line at y, above the volume pane; when candles
-// stand for groups of groupBars bars, the line says so.
+// stand for groups of groupBars bars, the line says so, and that a
+// candle's volume bar is its largest bar.
 std::string VolumeLegend(double y, size_t groupBars);
 
 }  // namespace orvik::cli

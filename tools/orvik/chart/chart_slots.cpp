@@ -39,16 +39,18 @@ void Describe(const ChartData& d, ChartSlot* s) {
     h += " to " + FormatHourMinute(f.time[s->last]) + " (" +
          std::to_string(s->last - s->first + 1) + " bars)";
   }
-  double total = 0;
-  for (double v : s->volume) total += v;
   h += "; open " + F(s->open) + "  high " + F(s->high) + "  low " + F(s->low) + "  close " +
-       F(s->close) + "; volume " + FormatFixed(total, 0);
+       F(s->close);
   if (s->last == s->first) {
+    h += "; volume " + FormatFixed(s->volume, 0);
     for (int t = 1; t < 4; ++t) {
       if (s->tierBars[t] > 0) h += std::string(", ") + kTierNames[t] + " tier";
     }
     if (s->tierBars[0] > 0) h += ", no tier";
   } else {
+    h += "; largest bar's volume " + FormatFixed(s->largestVolume, 0);
+    if (s->largestVolume > 0) h += " (" + FormatHourMinute(f.time[s->largestBar]) + ")";
+    h += ", total " + FormatFixed(s->volume, 0);
     std::string tiers;
     for (int t = 3; t >= 1; --t) {
       if (s->tierBars[t] == 0) continue;
@@ -102,8 +104,11 @@ std::vector<ChartSlot> MakeSlots(const ChartData& d, size_t groupBars) {
         if (std::isnan(s.low) || b.low[i] < s.low) s.low = b.low[i];
         const SlotTier t = TierOf(d.color[i]);
         ++s.tierBars[t];
-        if (std::isfinite(b.volume[i]) && b.volume[i] > 0)
-          s.volume[t] += static_cast<double>(b.volume[i]);
+        if (std::isfinite(b.volume[i]) && b.volume[i] > 0) {
+          const double v = static_cast<double>(b.volume[i]);
+          s.volume += v;
+          if (v > s.largestVolume) s.largestVolume = v, s.largestBar = i, s.largestTier = t;
+        }
         s.buy = s.buy || d.signal[i] == 1.0f;
         s.sell = s.sell || d.signal[i] == -1.0f;
         s.scanBuy = s.scanBuy || d.scanSignal[i] == 1.0f;

@@ -34,12 +34,19 @@ std::vector<TimeLabel> ChooseTimeLabels(const BarFile& bars, const std::vector<C
   for (size_t k = 0; k < slots.size(); ++k) {
     const ChartSlot& s = slots[k];
     const double x = std::max(centres[k], kHalfWidth);
-    if (k == 0 || bars.date[s.first] != bars.date[slots[k - 1].first]) {
+    if (s.first == 0 || bars.date[s.first] != bars.date[s.first - 1]) {
       if (openings.empty() || Clear(openings.back().x, x)) {
         openings.push_back({k, bars.time[s.first], x});
       }
       continue;
     }
+    // A window that starts within a day shows where it starts, as the
+    // first of the other labels.
+    if (k == 0) {
+      others.push_back({k, bars.time[s.first], x});
+      continue;
+    }
+    if (minutes == 0) continue;
     for (size_t i = s.first; i <= s.last; ++i) {
       if (bars.time[i] % 100 == 0 && MinuteOfDay(bars.time[i]) % minutes == 0) {
         others.push_back({k, bars.time[i], x});

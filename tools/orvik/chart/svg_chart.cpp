@@ -67,14 +67,6 @@ class Chart {
   double Y(float price) const { return Y(static_cast<double>(price)); }
   double VolumeY(float v) const { return VolumeY(static_cast<double>(v)); }
   size_t End() const { return slots_.size(); }
-  // The volume a slot's bar stands for: the mean per bar of the group, so
-  // that a day's shorter last group is not drawn short.
-  static double BarVolume(const ChartSlot& s, int tier) {
-    return s.volume[tier] / static_cast<double>(s.last - s.first + 1);
-  }
-  static double TotalVolume(const ChartSlot& s) {
-    return BarVolume(s, 0) + BarVolume(s, 1) + BarVolume(s, 2) + BarVolume(s, 3);
-  }
 
   void Include(float v) {
     if (!std::isfinite(v) || v == kNoPreviousDay) return;
@@ -92,7 +84,7 @@ class Chart {
       Include(s.prevDayHigh);
       Include(s.prevDayLow);
       for (float level : s.levels) Include(level);
-      maxVolume_ = std::max(maxVolume_, TotalVolume(s));
+      maxVolume_ = std::max(maxVolume_, s.largestVolume);
     }
     if (!(low_ <= high_)) low_ = 0, high_ = 1;
     // The pad also keeps a flat or a far-from-zero range from collapsing.
@@ -147,9 +139,10 @@ class Chart {
     const bool hours = dayWidth >= 150;  // else hours of many days would run together
     std::vector<double> centres;
     for (size_t k = 0; k < End(); ++k) centres.push_back(X(k));
+    // The days' openings are labelled wherever they fit, also on days too
+    // narrow for their hours.
     const std::vector<TimeLabel> times =
-        hours ? ChooseTimeLabels(f, slots_, centres, LabelMinutes(d_, step_))
-              : std::vector<TimeLabel>();
+        ChooseTimeLabels(f, slots_, centres, hours ? LabelMinutes(d_, step_) : 0);
     auto time = times.begin();
     double lastDateEnd = -1e9;
     for (size_t k = 0; k < End(); ++k) {
@@ -271,8 +264,9 @@ class Chart {
     }
   }
 
-  // The volume bars in the colours the host paints, a group's volume per
-  // bar stacked by tier (no tier at the bottom, yellow on top). Tier parts are
+  // The volume bars in the colours the host paints: a group's largest bar
+  // in its tier's colour, so that a burst reads as tall as its bar was (a
+  // mean per bar would bury one big bar among quiet ones). Tier bars are
   // drawn after the grey ones, outlined, and at least 2.5 pixels wide and 2
   // high, so that they stand out on long windows.
   void Volume() {
@@ -282,25 +276,19 @@ class Chart {
     for (int pass = 0; pass < 2; ++pass) {
       for (size_t k = 0; k < End(); ++k) {
         const ChartSlot& s = slots_[k];
-        double bottom = base;
-        for (int t = 0; t < 4; ++t) {
-          const double v = BarVolume(s, t);
-          if (!(v > 0)) continue;
-          const bool tier = t != kNoTier;
-          double height = base - VolumeY(v);
-          if (tier) height = std::max(height, 2.0);
-          const double top = bottom - std::max(height, 0.5);
-          if (tier == (pass == 1)) {
-            const double w = tier ? std::max(width, 2.5) : width;
-            out_ += "<rect x=\"" + Num(X(k) - w / 2) + "\" y=\"" + Num(top) + "\" width=\"" +
-                    Num(w) + "\" height=\"" + Num(bottom - top) + "\" fill=\"" +
-                    HostColor(kColors[t]) + "\"" +
-                    (tier ? std::string(" stroke=\"") + kTierOutline + "\" stroke-width=\"0.5\""
-                          : std::string()) +
-                    "/>\n";
-          }
-          bottom = top;
-        }
+        if (!(s.largestVolume > 0)) continue;
+        const bool tier = s.largestTier != kNoTier;
+        if (tier != (pass == 1)) continue;
+        double height = base - VolumeY(s.largestVolume);
+        if (tier) height = std::max(height, 2.0);
+        const double top = base - std::max(height, 0.5);
+        const double w = tier ? std::max(width, 2.5) : width;
+        out_ += "<rect x=\"" + Num(X(k) - w / 2) + "\" y=\"" + Num(top) + "\" width=\"" + Num(w) +
+                "\" height=\"" + Num(base - top) + "\" fill=\"" +
+                HostColor(kColors[s.largestTier]) + "\"" +
+                (tier ? std::string(" stroke=\"") + kTierOutline + "\" stroke-width=\"0.5\""
+                      : std::string()) +
+                "/>\n";
       }
     }
   }

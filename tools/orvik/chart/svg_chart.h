@@ -3,8 +3,9 @@
 // low as step lines, buy and sell markers of the chart and the scanner
 // variant, optional R1-R3 and S1-S3 levels, and a volume pane whose bars
 // take the colour numbers the host would paint. Windows of more than ten
-// days are drawn in candles of grouped bars (chart_slots.h); each candle
-// carries a <title> with its values for hovering.
+// days are drawn in candles of grouped bars (chart_slots.h), each with the
+// volume of its largest bar; each candle carries a <title> with its values
+// for hovering.
 #ifndef ORVIK_TOOLS_ORVIK_CHART_SVG_CHART_H_
 #define ORVIK_TOOLS_ORVIK_CHART_SVG_CHART_H_
 

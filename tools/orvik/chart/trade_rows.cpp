@@ -51,9 +51,9 @@ std::string Unquote(std::string_view field) {
 
 }  // namespace
 
-std::vector<TradeRow> ReadTradeRows(const std::string& path, std::string_view text,
-                                    const std::string& symbol) {
-  std::vector<TradeRow> rows;
+std::vector<BacktestRow> ReadTradeRows(const std::string& path, std::string_view text,
+                                       const std::string& symbol) {
+  std::vector<BacktestRow> rows;
   size_t column[kFieldCount];
   size_t fieldCount = 0;
   int64_t line = 0;
@@ -95,7 +95,7 @@ std::vector<TradeRow> ReadTradeRows(const std::string& path, std::string_view te
                std::to_string(fieldCount));
     }
     auto field = [&](Field f) { return Unquote(fields[column[f]]); };
-    TradeRow row;
+    BacktestRow row;
     row.line = line;
     const std::string side = field(kSide);
     if (side != "BUY" && side != "SELL")

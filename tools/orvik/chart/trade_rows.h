@@ -12,7 +12,7 @@
 namespace orvik::cli {
 
 // One row, its numbers kept as the texts the backtest wrote.
-struct TradeRow {
+struct BacktestRow {
   int64_t line = 0;  // 1-based, in the file read
   bool buy = true;
   int32_t date = 0;       // YYYYMMDD
@@ -29,8 +29,8 @@ struct TradeRow {
 // naming `path` (and the line) for a missing column, a row of the wrong
 // field count, a side other than BUY or SELL, a bad date, time or number,
 // and when no row is of `symbol`.
-std::vector<TradeRow> ReadTradeRows(const std::string& path, std::string_view text,
-                                    const std::string& symbol);
+std::vector<BacktestRow> ReadTradeRows(const std::string& path, std::string_view text,
+                                       const std::string& symbol);
 
 }  // namespace orvik::cli
 

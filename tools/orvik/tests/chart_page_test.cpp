@@ -94,7 +94,7 @@ TEST(TradeRows, KeepsTheRowsOfTheSymbolAsWritten) {
                            "b.csv,BBB,SELL,2026-12-15,09:17:00,9,10,8,5,09:20:00,8,target,5,1\n"
                            "\"a, b.csv\",AAA,SELL,2026-12-16,10:00:00,9,10,8,5,10:05:00,8,target,"
                            "5,1\r\n";
-  const std::vector<TradeRow> rows = ReadTradeRows("t.csv", text, "AAA");
+  const std::vector<BacktestRow> rows = ReadTradeRows("t.csv", text, "AAA");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_TRUE(rows[0].buy);
   EXPECT_EQ(rows[0].line, 2);

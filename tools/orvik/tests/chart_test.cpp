@@ -6,8 +6,10 @@
 #include <cmath>
 #include <regex>
 
+#include "tools/orvik/chart/chart_legend.h"
 #include "tools/orvik/chart/chart_slots.h"
 #include "tools/orvik/chart/chart_time_labels.h"
+#include "tools/orvik/chart/svg_chart.h"
 #include "tools/orvik/synthetic_bars.h"
 #include "tools/orvik/tests/orvik_test_support.h"
 
@@ -83,14 +85,20 @@ TEST(ChartSlots, AGroupKeepsEveryTierSignalAndLevel) {
   w.data.signal[41] = 1.0f;
   w.data.signal[44] = -1.0f;
   w.data.scanSignal[42] = -1.0f;
+  w.bars.bars.volume[41] = 435500;
   w.bars.bars.volume[42] = NAN;
+  w.bars.bars.volume[43] = 5000;
+  w.bars.bars.volume[44] = 435500;  // as large as the yellow bar, which stays the largest
   for (size_t i = 40; i < 80; ++i) w.data.prevDayHigh[i] = 120.0f;
   const ChartSlot s = MakeSlots(w.data, 5)[8];  // bars 40 to 44
   EXPECT_EQ(s.first, 40u);
   EXPECT_EQ(s.tierBars[kYellowTier], 1);
   EXPECT_EQ(s.tierBars[kBlueTier], 1);
   EXPECT_EQ(s.tierBars[kNoTier], 3);
-  EXPECT_EQ(s.volume[kNoTier], 2000.0);  // bar 42's NaN volume is left out
+  EXPECT_EQ(s.volume, 877000.0);  // bar 42's NaN volume is left out
+  EXPECT_EQ(s.largestVolume, 435500.0);
+  EXPECT_EQ(s.largestBar, 41u);
+  EXPECT_EQ(s.largestTier, kYellowTier);
   EXPECT_TRUE(s.buy && s.sell && s.scanSell && !s.scanBuy);
   EXPECT_EQ(s.open, 100.0f);
   EXPECT_EQ(s.high, 105.0f);  // bar 44's
@@ -98,8 +106,31 @@ TEST(ChartSlots, AGroupKeepsEveryTierSignalAndLevel) {
   EXPECT_EQ(s.prevDayHigh, 120.0f);
   EXPECT_EQ(s.hover,
             "2026-12-02 09:15 to 09:19 (5 bars); open 100  high 105  low 95  close 100.5; "
-            "volume 4000, tiers: 1 yellow, 1 blue; BUY, SELL, scanner SELL; previous day high "
-            "120, low 50");
+            "largest bar's volume 435500 (09:16), total 877000, tiers: 1 yellow, 1 blue; BUY, "
+            "SELL, scanner SELL; previous day high 120, low 50");
+}
+
+// A group's volume bar is its largest bar in that bar's tier colour, and
+// the volume axis reaches it: one burst among quiet bars is not averaged
+// away. A window of single bars draws each bar alone.
+TEST(SvgChart, DrawsAGroupsVolumeAsItsLargestBar) {
+  for (const bool singleBars : {false, true}) {
+    SCOPED_TRACE(singleBars ? "single bars" : "groups");
+    Window w(11, 40);
+    w.data.singleBars = singleBars;
+    w.data.color[41] = kYellow;
+    w.bars.bars.volume[41] = 435500;
+    const std::string svg = RenderSvgChart(w.data);
+    EXPECT_NE(svg.find(">436k</text>"), std::string::npos);  // the top of the volume axis
+    const std::regex yellowBar("<rect [^>]*height=\"([0-9.]+)\" fill=\"" + HostColor(kYellow) +
+                               "\" stroke=");
+    std::smatch bar;
+    ASSERT_TRUE(std::regex_search(svg, bar, yellowBar));
+    EXPECT_EQ(bar[1].str(), "130");  // the pane's full height
+    EXPECT_EQ(svg.find("volume: largest bar of each candle") != std::string::npos, !singleBars);
+    EXPECT_EQ(svg.find("largest bar's volume 435500 (09:16), total 436500") != std::string::npos,
+              !singleBars);
+  }
 }
 
 TEST(ChartTimeLabels, KeepsEachDaysOpeningBeforeTheHoursNearIt) {
@@ -163,7 +194,8 @@ TEST(ChartCommand, DrawsSixtyDaysInWideCandlesWithLabelsApart) {
   }
   EXPECT_LE(candles, 800u);  // at least 3 px each on the widest plot
   EXPECT_GE(candles, 60u);
-  EXPECT_NE(svg.find("each candle 30 bars of one day"), std::string::npos);
+  EXPECT_NE(svg.find("each candle 30 bars of one day; volume: largest bar of each candle"),
+            std::string::npos);
   // Date labels (bold) and hour labels each keep clear of the one before.
   const std::regex label(
       "<text x=\"([0-9.]+)\" y=\"[0-9.]+\" text-anchor=\"(start|middle)\"( "
@@ -182,9 +214,9 @@ TEST(ChartCommand, DrawsSixtyDaysInWideCandlesWithLabelsApart) {
   EXPECT_EQ(svg.find(">10:00</text>"), std::string::npos);  // hours of 60 days would crowd
 }
 
-// The hours are labelled, and the day's opening time (09:15 is no full
-// hour); the last bars (--bars) as single candles, labelled every few
-// minutes where they are wide.
+// The hours are labelled, and each day's opening time (09:15 is no full
+// hour) wherever it fits; the last bars (--bars) as single candles,
+// labelled every few minutes where they are wide.
 TEST(ChartCommand, LabelsTheOpeningAndTheMinutesOfTheLastBars) {
   ScratchFolder folder;
   WriteFile(folder / "bars.csv", FormatBarCsv(SyntheticBars(12 * kBarsPerSyntheticDay, 3)));
@@ -205,6 +237,15 @@ TEST(ChartCommand, LabelsTheOpeningAndTheMinutesOfTheLastBars) {
   EXPECT_EQ(labels({"--bars", "30"}), "15:00 15:05 15:10 15:15 15:20 15:25");
   EXPECT_EQ(labels({"--bars", "375"}),
             "09:15 09:30 10:00 10:30 11:00 11:30 12:00 12:30 13:00 13:30 14:00 14:30 15:00");
+  // A window that starts five bars before the last day's opening: the
+  // opening wins over the label of the window's start.
+  EXPECT_EQ(labels({"--bars", "380"}),
+            "09:15 09:30 10:00 10:30 11:00 11:30 12:00 12:30 13:00 13:30 14:00 14:30 15:00");
+  EXPECT_EQ(labels({"--bars", "390"}),
+            "15:15 09:15 09:30 10:00 10:30 11:00 11:30 12:00 12:30 13:00 13:30 14:00 14:30 15:00");
+  // Days too narrow for their hours still show their opening.
+  EXPECT_EQ(labels({"--days", "12"}),
+            "09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15 09:15");
   // 2400 bars of seven days, each its own candle, under the file's stem.
   const auto o = Orvik({"chart", folder / "bars.csv", "-o", "-", "--bars", "2400"});
   size_t candles = 0;
@@ -216,6 +257,35 @@ TEST(ChartCommand, LabelsTheOpeningAndTheMinutesOfTheLastBars) {
   EXPECT_NE(o.out.find("<text x=\"12\" y=\"20\" text-anchor=\"start\" font-size=\"14\" "
                        "font-weight=\"bold\">bars: "),
             std::string::npos);
+}
+
+// The title names the symbol or the file, never a folder, and counts a
+// lone bar as one.
+TEST(ChartTitle, NamesTheSymbolElseTheFileAlone) {
+  struct Case {
+    const char* name;
+    const char* symbol;
+    const char* input;
+    int32_t lastDate;
+    size_t bars;
+    const char* want;
+  };
+  const Case kCases[] = {
+      {"the symbol, not the path", "AAA", "data/bars.csv", 20261215, 750,
+       "AAA: 2026-12-14 to 2026-12-15, 750 bars"},
+      {"standard input", "", "-", 20261214, 2, "standard input: 2026-12-14, 2 bars"},
+      {"standard input with a symbol", "BBB", "-", 20261214, 1, "BBB: 2026-12-14, 1 bar"},
+      {"a folder", "", "/data/daily/bars.csv", 20261214, 1, "bars: 2026-12-14, 1 bar"},
+      {"a Windows folder", "", "C:\\data\\bars.csv", 20261214, 3, "bars: 2026-12-14, 3 bars"},
+      {"mixed separators", "", "C:\\data/more\\x.y.csv", 20261214, 3, "x.y: 2026-12-14, 3 bars"},
+      {"compressed, in capitals", "", "in/BARS.CSV.GZ", 20261214, 3, "BARS: 2026-12-14, 3 bars"},
+      {"no extension", "", "in/bars", 20261214, 3, "bars: 2026-12-14, 3 bars"},
+      {"a name that is a dot file", "", "in/.csv", 20261214, 3, ".csv: 2026-12-14, 3 bars"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChartTitle(c.symbol, c.input, 20261214, c.lastDate, c.bars), c.want);
+  }
 }
 
 TEST(ChartCommand, TitlesTheSymbolAndWritesBesideTheInputWithoutO) {

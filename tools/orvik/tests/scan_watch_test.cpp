@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -27,6 +28,31 @@ void Append(const std::string& path, const std::string& text) {
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(600)); }
 
+// The hooks write one line each (one file each on Windows); a step waits
+// until the hits it expects have come, so that a watch slow to start on a
+// busy machine still sees the files grow in the order the test writes them.
+size_t HooksDone(const ScratchFolder& folder) {
+#ifdef _WIN32
+  size_t n = 0;
+  for (const char* name : {"AAA_BUY", "AAA_SELL", "BBB_BUY", "BBB_SELL", "CCC_BUY", "CCC_SELL"}) {
+    n += std::filesystem::exists(folder / (std::string(name) + ".txt"));
+  }
+  return n;
+#else
+  std::ifstream in(folder / "hook.txt");
+  size_t n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n;
+#endif
+}
+
+void WaitForHooks(const ScratchFolder& folder, size_t n) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (HooksDone(folder) < n && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -41,7 +67,7 @@ TEST(ScanWatch, ShowsEachNewHitOnceAndRunsTheHookWithItsFields) {
   WriteFile(folder / "BBB.csv", bars);  // its two hits are there at the start
   std::vector<std::string> args = {"scan", folder.path().string(), "--watch", "--format",
                                    "csv",  "--interval",           "0.1",     "--max-hits",
-                                   "6",    "--duration",           "60"};
+                                   "6",    "--duration",           "90"};
 #ifdef _WIN32
   // cmd expands the variables; each hit writes a file of its own, as the
   // commands run side by side.
@@ -57,7 +83,7 @@ TEST(ScanWatch, ShowsEachNewHitOnceAndRunsTheHookWithItsFields) {
 #endif
   test::Outcome o;
   std::thread watch([&]() { o = Orvik(args); });
-  Pause();
+  WaitForHooks(folder, 2);
   // The 09:17 row arrives in two writes; until its line end it is not read.
   Append(folder / "AAA.csv",
          "2026-12-15,09:15,101,103,101,102.5,1000\n2026-12-15,09:16,102.5,102.5,99,99.5,100\n"
@@ -69,7 +95,7 @@ TEST(ScanWatch, ShowsEachNewHitOnceAndRunsTheHookWithItsFields) {
   Pause();
   Append(folder / "CCC.csv", "2026-12-14,09:16,1,1,1,1,1\n");
   Append(folder / "AAA.csv", ",98.5,1000\n");
-  Pause();
+  WaitForHooks(folder, 4);
   WriteFile(folder / "CCC.csv", bars);
   watch.join();
 
