@@ -140,25 +140,35 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
   AddLibraryOption(tableCommand, &table.library);
 
   ChartOptions chart;
-  CLI::App* chartCommand = app.add_subcommand("chart", "draw the last days as an SVG chart");
+  CLI::App* chartCommand = app.add_subcommand(
+      "chart", "draw the last days as an SVG chart, or the file as an HTML page");
   chartCommand->add_option("BARS.csv", chart.input, "bar file (- for standard input)")->required();
-  chartCommand->add_option(
-      "-o,--output", chart.output,
-      "output SVG (default: the input's name with .svg, beside it; - for standard output)");
+  chartCommand->add_option("-o,--output", chart.output,
+                           "output SVG or HTML page (default: the input's name with .svg or .html, "
+                           "beside it; - for standard output)");
   CLI::Option* chartDays =
       chartCommand->add_option("--days", chart.days, "number of days shown (default 2)")
           ->check(WholeNumber(1, INT64_MAX));
   CLI::Option* chartFrom = chartCommand->add_option(
       "--from", chart.from, "first day shown, YYYY-MM-DD (then --days is not used)");
-  chartCommand
-      ->add_option("--bars", chart.bars,
-                   "the last N bars (up to --to), each its own candle, such as the morning")
-      ->check(WholeNumber(1, kMaxPlotWidth))
-      ->excludes(chartDays)
-      ->excludes(chartFrom);
-  chartCommand->add_option("--to", chart.to,
-                           "last day shown, YYYY-MM-DD (default: the file's last day)");
+  CLI::Option* chartBars =
+      chartCommand
+          ->add_option("--bars", chart.bars,
+                       "the last N bars (up to --to), each its own candle, such as the morning")
+          ->check(WholeNumber(1, kMaxPlotWidth))
+          ->excludes(chartDays)
+          ->excludes(chartFrom);
+  CLI::Option* chartTo = chartCommand->add_option(
+      "--to", chart.to, "last day shown, YYYY-MM-DD (default: the file's last day)");
   chartCommand->add_flag("--levels", chart.levels, "also draw R1-R3 and S1-S3");
+  chartCommand
+      ->add_option("--format", chart.format,
+                   "svg, or html for the interactive page of the whole file (by default "
+                   "html for -o NAME.html, else svg)")
+      ->check(CLI::IsMember({"svg", "html"}));
+  chartCommand->add_option("--trades", chart.trades,
+                           "HTML page only: draw the trades that orvik backtest --format csv "
+                           "wrote to this file");
   AddRoundOption(chartCommand, &chart.round);
   AddArgOption(chartCommand, &chart.arguments);
   AddReadOptions(chartCommand, &chart.read, true);
@@ -313,7 +323,11 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
       table.format = FormatOf(tableFormat);
       CommandTable(table, out, err);
     }
-    if (*chartCommand) CommandChart(chart, out, err);
+    if (*chartCommand) {
+      chart.windowGiven =
+          chartDays->count() + chartFrom->count() + chartBars->count() + chartTo->count() > 0;
+      CommandChart(chart, out, err);
+    }
     if (*explainCommand) status = CommandExplain(explain, out, err);
     if (*scanCommand) {
       scan.progress = errIsTerminal;

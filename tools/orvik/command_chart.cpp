@@ -11,76 +11,18 @@
 #include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/chart/chart_legend.h"
 #include "tools/orvik/chart/svg_chart.h"
+#include "tools/orvik/chart_window.h"
 
 namespace orvik::cli {
-namespace {
-
-int32_t DateOption(const char* name, const std::string& text) {
-  int32_t date = 0;
-  const char* why = "";
-  if (!ParseDate(text, &date, &why))
-    throw UsageError(std::string(name) + " \"" + text + "\" " + why);
-  return date;
-}
-
-// The bars first to end - 1 that the chart shows.
-struct Window {
-  size_t first = 0, end = 0;
-};
-
-Window FindWindow(const BarFile& bars, const ChartOptions& options) {
-  const int32_t to = options.to.empty() ? bars.date.back() : DateOption("--to", options.to);
-  Window w;
-  w.end = bars.size();
-  while (w.end > 0 && bars.date[w.end - 1] > to) --w.end;
-  if (options.bars > 0) {
-    w.first = w.end - std::min(w.end, static_cast<size_t>(options.bars));
-  } else if (!options.from.empty()) {
-    const int32_t from = DateOption("--from", options.from);
-    if (!options.to.empty() && from > to)
-      throw UsageError("--from " + options.from + " is after --to " + FormatDate(to));
-    w.first = w.end;
-    while (w.first > 0 && bars.date[w.first - 1] >= from) --w.first;
-  } else if (w.end > 0) {
-    w.first = w.end - 1;
-    int64_t days = 1;
-    while (w.first > 0) {
-      if (bars.date[w.first - 1] != bars.date[w.first] && ++days > options.days) break;
-      --w.first;
-    }
-  }
-  if (w.first == w.end) {
-    throw CommandError("no bar of " + EscapeForMessage(options.input) +
-                       " lies in the days asked for (its bars run from " +
-                       FormatDate(bars.date.front()) + " to " + FormatDate(bars.date.back()) + ")");
-  }
-  return w;
-}
-
-// The file's name without its folder, .gz and last extension.
-std::string Stem(const std::string& path) {
-  std::filesystem::path name = std::filesystem::u8path(path).filename();
-  if (HasGzSuffix(name.u8string())) name.replace_extension();
-  return name.stem().u8string();
-}
-
-// The chart's name when -o is not given: the input's with .svg for its
-// last extension (and .gz), in the input's folder.
-std::string OutputBeside(const std::string& input) {
-  if (input == "-") {
-    throw UsageError(
-        "a chart of standard input needs -o FILE (or -o - for the SVG on "
-        "standard output)");
-  }
-  const std::filesystem::path path = std::filesystem::u8path(input);
-  return (path.parent_path() / std::filesystem::u8path(Stem(input) + ".svg")).u8string();
-}
-
-}  // namespace
 
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err) {
+  if (IsPageOutput(options)) {
+    CommandChartPage(options, out, err);
+    return;
+  }
   // The output's name is settled before any file is opened.
-  const std::string output = options.output.empty() ? OutputBeside(options.input) : options.output;
+  const std::string output =
+      options.output.empty() ? ChartOutputBeside(options.input, ".svg") : options.output;
   BarsRequest request{options.library,
                       options.input,
                       options.arguments,
@@ -100,7 +42,7 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
 
   ChartData d;
   d.bars = &bars;
-  const Window w = FindWindow(bars, options);
+  const ChartWindow w = FindChartWindow(bars, options);
   const size_t first = w.first;
   d.first = w.first;
   d.count = w.end - w.first;

@@ -72,8 +72,22 @@ struct ChartOptions {
   PriceTick round;  // prices of the hover text on this tick; units 0: exactly
   std::vector<std::string> arguments;
   ReadOptions read;
+  std::string format;        // "svg", "html", or empty: by the output's extension
+  std::string trades;        // the page's trade rows (orvik backtest --format csv); empty: none
+  bool windowGiven = false;  // --days, --from, --to or --bars was given
 };
 void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& err);
+
+// True when the chart is the interactive HTML page: --format html, or
+// without --format an output named .html or .htm in any case. --format svg
+// with such a name, or --trades with an SVG, give UsageError.
+bool IsPageOutput(const ChartOptions& options);
+
+// `orvik chart` writing the HTML page (html_page.h): the whole file, or the
+// window the options choose, with the trades of options.trades drawn on it.
+// The page opens at the last day. Errors as CommandChart's; a bad trades
+// file gives CommandError naming it and the line.
+void CommandChartPage(const ChartOptions& options, std::ostream& out, std::ostream& err);
 
 // `orvik explain`: for the bar stamped `at` (as ParseAt reads it), the
 // inputs and the engine's intermediate values behind its tiers and signals

@@ -1,0 +1,152 @@
+#include <stdio.h>
+
+#include <algorithm>
+#include <ostream>
+
+#include "tools/orvik/chart/chart_legend.h"
+#include "tools/orvik/chart/html_page.h"
+#include "tools/orvik/chart/page_data.h"
+#include "tools/orvik/chart/trade_rows.h"
+#include "tools/orvik/chart_window.h"
+#include "tools/orvik/command_prologue.h"
+#include "tools/orvik/commands.h"
+#include "tools/orvik/output/errors.h"
+#include "tools/orvik/output/file_io.h"
+#include "tools/orvik/output/message_escape.h"
+#include "tools/orvik/reader/date_time.h"
+
+namespace orvik::cli {
+namespace {
+
+bool EndsWithLower(std::string name, const std::string& suffix) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  });
+  return name.size() >= suffix.size() &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  FILE* f = OpenFileUtf8(path, "rb");
+  if (f == nullptr) throw CommandError("cannot open " + EscapeForMessage(path));
+  std::string text;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  const bool failed = ferror(f) != 0;
+  fclose(f);
+  if (failed) throw CommandError("cannot read " + EscapeForMessage(path));
+  return text;
+}
+
+// The index of the bar stamped date and time, or bars.size() if none.
+size_t BarAt(const BarFile& bars, int32_t date, int32_t time) {
+  size_t lo = 0, hi = bars.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (bars.date[mid] < date || (bars.date[mid] == date && bars.time[mid] < time)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < bars.size() && bars.date[lo] == date && bars.time[lo] == time ? lo : bars.size();
+}
+
+// The trades of the file's rows whose entry lies in the window.
+std::vector<PageTrade> PlaceTrades(const std::string& path, const std::vector<BacktestRow>& rows,
+                                   const BarFile& bars, const ChartWindow& w) {
+  std::vector<PageTrade> trades;
+  for (const BacktestRow& row : rows) {
+    const size_t entry = BarAt(bars, row.date, row.entryTime);
+    const size_t exit = BarAt(bars, row.date, row.exitTime);
+    for (const auto& [bar, time] :
+         {std::pair{entry, row.entryTime}, std::pair{exit, row.exitTime}}) {
+      if (bar == bars.size()) {
+        throw CommandError(EscapeForMessage(path) + ", line " + std::to_string(row.line) +
+                           ": no bar of the chart's file is stamped " + FormatDate(row.date) + " " +
+                           FormatTime(time));
+      }
+    }
+    if (exit < entry) {
+      throw CommandError(EscapeForMessage(path) + ", line " + std::to_string(row.line) +
+                         ": the exit is before the entry");
+    }
+    if (entry < w.first || entry >= w.end) continue;
+    PageTrade t;
+    t.buy = row.buy;
+    t.entryBar = entry - w.first;
+    t.exitBar = std::min(exit, w.end - 1) - w.first;
+    t.entry = row.entry;
+    t.stop = row.stop;
+    t.target = row.target;
+    t.exit = row.exit;
+    t.quantity = row.quantity;
+    t.reason = row.reason;
+    t.pnl = row.pnl;
+    t.r = row.r;
+    trades.push_back(std::move(t));
+  }
+  return trades;
+}
+
+}  // namespace
+
+bool IsPageOutput(const ChartOptions& options) {
+  const bool htmlName =
+      EndsWithLower(options.output, ".html") || EndsWithLower(options.output, ".htm");
+  if (options.format == "svg" && htmlName) {
+    throw UsageError("--format svg, but -o " + EscapeForMessage(options.output) +
+                     " names an HTML page");
+  }
+  const bool page = options.format == "html" || (options.format.empty() && htmlName);
+  if (!page && !options.trades.empty()) {
+    throw UsageError("--trades is drawn on the HTML page only (-o NAME.html or --format html)");
+  }
+  return page;
+}
+
+void CommandChartPage(const ChartOptions& options, std::ostream& out, std::ostream& err) {
+  const std::string output =
+      options.output.empty() ? ChartOutputBeside(options.input, ".html") : options.output;
+  // Every function, in the library's table order, as `orvik run` lists them.
+  const BarsRequest request{options.library, options.input, options.arguments, options.read, {}};
+  const PreparedBars prepared = PrepareBars(request, err);
+  const BarFile& bars = prepared.series.front().bars;
+  const Evaluation& e = prepared.series.front().values;
+
+  // Without a window option the page holds the whole file: zooming out
+  // takes the place of choosing days.
+  const ChartWindow w =
+      options.windowGiven ? FindChartWindow(bars, options) : ChartWindow{0, bars.size()};
+  PageData d;
+  d.bars = &bars;
+  d.first = w.first;
+  d.count = w.end - w.first;
+  d.names = e.names;
+  d.values = &e.values;
+  d.levels = options.levels;
+  const std::string name = ChartName(bars, options.input);
+  if (!options.trades.empty()) {
+    d.trades =
+        PlaceTrades(options.trades,
+                    ReadTradeRows(options.trades, ReadWholeFile(options.trades), name), bars, w);
+  }
+  const int32_t firstDate = bars.date[w.first], lastDate = bars.date[w.end - 1];
+  d.title = ChartTitle(bars.symbol, options.input, firstDate, lastDate, d.count);
+  const std::string page = RenderHtmlPage(d);
+  if (output == "-") {
+    out << page;
+    return;
+  }
+  WriteFileAtomically(output, page);
+  // A name the runner chose is told on err, leaving out empty; one given with -o on out.
+  std::ostream& report = options.output.empty() ? err : out;
+  report << "wrote " << EscapeForMessage(output) << " (" << d.count << " bars from "
+         << FormatDate(firstDate) << " " << FormatTime(bars.time[w.first]) << " to "
+         << FormatDate(lastDate) << " " << FormatTime(bars.time[w.end - 1]);
+  if (!options.trades.empty()) report << ", " << d.trades.size() << " trades";
+  report << ")\n";
+}
+
+}  // namespace orvik::cli
