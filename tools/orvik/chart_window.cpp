@@ -70,4 +70,15 @@ std::string ChartOutputBeside(const std::string& input, const std::string& exten
   return (path.parent_path() / std::filesystem::u8path(ChartStem(input) + extension)).u8string();
 }
 
+std::string ChartWrittenLine(const std::string& output, const BarFile& bars, ChartWindow w,
+                             long long trades) {
+  const size_t count = w.end - w.first;
+  std::string line = "wrote " + EscapeForMessage(output) + " (" + std::to_string(count) +
+                     (count == 1 ? " bar from " : " bars from ") + FormatDate(bars.date[w.first]) +
+                     " " + FormatTime(bars.time[w.first]) + " to " +
+                     FormatDate(bars.date[w.end - 1]) + " " + FormatTime(bars.time[w.end - 1]);
+  if (trades >= 0) line += ", " + std::to_string(trades) + (trades == 1 ? " trade" : " trades");
+  return line + ")\n";
+}
+
 }  // namespace orvik::cli

@@ -35,6 +35,11 @@ std::string ChartName(const BarFile& bars, const std::string& input);
 // (".svg", ".html"), in the input's folder. Standard input: UsageError.
 std::string ChartOutputBeside(const std::string& input, const std::string& extension);
 
+// The line that tells where a chart went: "wrote NAME (N bars from DATE
+// TIME to DATE TIME)", with ", K trades" before the bracket when trades >= 0.
+std::string ChartWrittenLine(const std::string& output, const BarFile& bars, ChartWindow w,
+                             long long trades = -1);
+
 }  // namespace orvik::cli
 
 #endif  // ORVIK_TOOLS_ORVIK_CHART_WINDOW_H_

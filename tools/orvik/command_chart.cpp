@@ -1,14 +1,9 @@
-#include <algorithm>
-#include <filesystem>
 #include <ostream>
 
 #include "tools/orvik/output/errors.h"
-#include "tools/orvik/output/gzip_stream.h"
 #include "tools/orvik/commands.h"
-#include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/command_prologue.h"
 #include "tools/orvik/output/file_io.h"
-#include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/chart/chart_legend.h"
 #include "tools/orvik/chart/svg_chart.h"
 #include "tools/orvik/chart_window.h"
@@ -65,9 +60,7 @@ void CommandChart(const ChartOptions& options, std::ostream& out, std::ostream& 
   WriteFileAtomically(output, RenderSvgChart(d));
   // A name the runner chose is told on err, leaving out empty; one given with -o on out.
   std::ostream& report = options.output.empty() ? err : out;
-  report << "wrote " << EscapeForMessage(output) << " (" << d.count << " bars from "
-         << FormatDate(firstDate) << " " << FormatTime(bars.time[first]) << " to "
-         << FormatDate(lastDate) << " " << FormatTime(bars.time[w.end - 1]) << ")\n";
+  report << ChartWrittenLine(output, bars, w);
 }
 
 }  // namespace orvik::cli

@@ -142,11 +142,8 @@ void CommandChartPage(const ChartOptions& options, std::ostream& out, std::ostre
   WriteFileAtomically(output, page);
   // A name the runner chose is told on err, leaving out empty; one given with -o on out.
   std::ostream& report = options.output.empty() ? err : out;
-  report << "wrote " << EscapeForMessage(output) << " (" << d.count << " bars from "
-         << FormatDate(firstDate) << " " << FormatTime(bars.time[w.first]) << " to "
-         << FormatDate(lastDate) << " " << FormatTime(bars.time[w.end - 1]);
-  if (!options.trades.empty()) report << ", " << d.trades.size() << " trades";
-  report << ")\n";
+  report << ChartWrittenLine(output, bars, w,
+                             options.trades.empty() ? -1 : static_cast<long long>(d.trades.size()));
 }
 
 }  // namespace orvik::cli

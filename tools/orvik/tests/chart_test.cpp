@@ -167,6 +167,7 @@ TEST(ChartCommand, ShowsTheDaysFromAndTo) {
       {"bad date", {"--to", "2026-12-32"}, 2, "--to \"2026-12-32\""},
       {"last bars", {"--bars", "2"}, 0, "(2 bars from 2026-12-15 09:16:00 to 2026-12-15 09:17"},
       {"last bars to", {"--bars", "4", "--to", "2026-12-14"}, 0, "(3 bars from 2026-12-14 09:15"},
+      {"one bar", {"--bars", "1"}, 0, "(1 bar from 2026-12-15 09:17:00 to 2026-12-15 09:17:00)"},
       {"bars and days", {"--bars", "2", "--days", "1"}, 2, "excludes"},
       {"bars and from", {"--bars", "2", "--from", "2026-12-14"}, 2, "excludes"},
   };
