@@ -210,17 +210,25 @@ def _path_list(paths):
     return [os.fspath(p) for p in paths]
 
 
+def _bar_files(paths, recursive, command, reads):
+    """The bar files, problems and skipped entries of the paths, as the
+    runner's scan collects them; none raises FileNotFoundError saying what
+    the command looks for."""
+    files, problems, skipped = _orvik.collect_scan_files(_path_list(paths), recursive)
+    if not files:
+        raise FileNotFoundError(
+            f"no bar file to {command} (files ending in .csv or .csv.gz"
+            + ("" if recursive else f"; recursive=True {reads} sub-folders") + ")"
+            + "".join(f"; {p}" for p in problems))
+    return files, problems, skipped
+
+
 def _scan_setup(paths, date, recursive, reading, arguments):
     """The checked date, files, problems and skipped entries of a scan."""
     _orvik.check_arguments(arguments)
     _orvik.check_reading(reading)
     yyyymmdd = _scan_date(date)
-    files, problems, skipped = _orvik.collect_scan_files(_path_list(paths), recursive)
-    if not files:
-        raise FileNotFoundError(
-            "no bar file to scan (files ending in .csv or .csv.gz"
-            + ("" if recursive else "; recursive=True scans sub-folders") + ")"
-            + "".join(f"; {p}" for p in problems))
+    files, problems, skipped = _bar_files(paths, recursive, "scan", "scans")
     return yyyymmdd, files, problems, skipped
 
 
@@ -256,13 +264,7 @@ def _backtest_setup(lib, paths, recursive, reading, rules, arguments):
     _orvik.check_rules(rules)
     if arguments:
         _warn_about(arguments, lib.backtest_functions(rules["signals"]))
-    files, problems, skipped = _orvik.collect_scan_files(_path_list(paths), recursive)
-    if not files:
-        raise FileNotFoundError(
-            "no bar file to backtest (files ending in .csv or .csv.gz"
-            + ("" if recursive else "; recursive=True reads sub-folders") + ")"
-            + "".join(f"; {p}" for p in problems))
-    return files, problems, skipped
+    return _bar_files(paths, recursive, "backtest", "reads")
 
 
 def backtest(paths, *, from_=None, to=None, signals="scan", side="both", per_day=1,
