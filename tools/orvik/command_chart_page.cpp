@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "tools/orvik/chart_window.h"
 #include "tools/orvik/command_prologue.h"
 #include "tools/orvik/commands.h"
+#include "tools/orvik/output/checked_writer.h"
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/file_io.h"
 #include "tools/orvik/output/message_escape.h"
@@ -28,14 +30,17 @@ bool EndsWithLower(std::string name, const std::string& suffix) {
 
 std::string ReadWholeFile(const std::string& path) {
   FILE* f = OpenFileUtf8(path, "rb");
-  if (f == nullptr) throw CommandError("cannot open " + EscapeForMessage(path));
+  if (f == nullptr) {
+    throw CommandError(EscapeForMessage(path) + ": cannot open: " + ErrorReason(errno));
+  }
   std::string text;
   char buffer[65536];
   size_t n = 0;
   while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const bool failed = ferror(f) != 0;
+  const int error = ferror(f) != 0 ? errno : 0;
   fclose(f);
-  if (failed) throw CommandError("cannot read " + EscapeForMessage(path));
+  if (error != 0)
+    throw CommandError(EscapeForMessage(path) + ": cannot read: " + ErrorReason(error));
   return text;
 }
 
