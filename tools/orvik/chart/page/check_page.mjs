@@ -100,18 +100,22 @@ try {
       `the axis keeps the file's clock (${axis.crosshair}) in a browser ${got.zoneOffset} minutes off UTC`);
   }
 
-  // The keys: n from the first bar lands on the first signal; + and - zoom.
+  // The keys: Home then n, with the legend left on the last bar, lands on
+  // the first signal (n goes on from the view once the view has left the
+  // legend's bar); + and - zoom.
   const firstSignal = rows.findIndex(
     (r) => r[col('GetSignalArray')] !== '0' || r[col('GetScanSignalArray')] !== '0');
-  await page.evaluate(() => window.orvikPage.moveCrosshairTo(0));
+  await page.evaluate((k) => window.orvikPage.moveCrosshairTo(k), rows.length - 1);
   await page.focus('#chart');
   const settle = () => page.evaluate(
     () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.keyboard.press('Home');
+  await settle();
   await page.keyboard.press('n');
   await settle();
   const landed = await page.evaluate(() => window.orvikPage.legendTexts());
   check(firstSignal < 0 || (landed.date === rows[firstSignal][0] && landed.time === rows[firstSignal][1]),
-    `n goes to the first signal (${landed.date} ${landed.time})`);
+    `Home and n go to the first signal (${landed.date} ${landed.time})`);
   const before = await page.evaluate(() => window.orvikPage.visibleBars());
   await page.keyboard.press('+');
   await settle();

@@ -410,16 +410,31 @@
     // is too wide for single bars to be seen, moves to k's day first.
     function JumpTo(k) {
       const r = Range();
-      if (k < r.from || k > r.to || r.to - r.from > 2 * kMinReadableBars * 4) ViewDay(k);
+      const moved = k < r.from || k > r.to || r.to - r.from > 2 * kMinReadableBars * 4;
+      if (moved) ViewDay(k);
       chart.setCrosshairPosition(close[k], times[k], candles);
+      // The chart places the crosshair by the coordinates of the view it
+      // has drawn; a view just moved is drawn on the next frame, so the
+      // crosshair is placed again then.
+      if (moved) {
+        requestAnimationFrame(() => {
+          if (current === k) chart.setCrosshairPosition(close[k], times[k], candles);
+        });
+      }
       ShowLegend(k);
     }
+    // The next (step 1) or previous (-1) signal from the legend's bar, or,
+    // when the view has moved away from that bar, from the view's left
+    // (or right) edge, so that Home then n finds the file's first signal.
     function NextSignal(step) {
       if (signalBars.length === 0) return -1;
+      const r = Range();
+      let from = current;
+      if (current < r.from || current > r.to) from = step > 0 ? Math.ceil(r.from) - 1 : Math.floor(r.to) + 1;
       let lo = 0, hi = signalBars.length;
       while (lo < hi) {
         const mid = (lo + hi) >> 1;
-        if (signalBars[mid] < current + (step > 0 ? 1 : 0)) lo = mid + 1; else hi = mid;
+        if (signalBars[mid] < from + (step > 0 ? 1 : 0)) lo = mid + 1; else hi = mid;
       }
       const at = step > 0 ? lo : lo - 1;
       if (at < 0 || at >= signalBars.length) return -1;
