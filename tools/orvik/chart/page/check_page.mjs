@@ -127,6 +127,15 @@ try {
   const zoomedOut = await page.evaluate(() => window.orvikPage.visibleBars());
   check(zoomedIn < before && zoomedOut > before, `+ and - zoom (${before} bars, ${zoomedIn}, ${zoomedOut})`);
 
+  // Zooming out of the last day keeps its last bar at the right edge.
+  await page.keyboard.press('End');
+  await settle();
+  await page.keyboard.press('-');
+  await settle();
+  const outOfEnd = await page.evaluate(() => window.orvikPage.visibleRange());
+  check(Math.abs(outOfEnd.to - (rows.length - 0.5)) < 1e-6,
+    `- from the last bars keeps the last bar at the right edge (view ends at ${outOfEnd.to.toFixed(1)})`);
+
   // One day: every one of its bars a candle of its own.
   const day = rows[rows.length - 1][0];
   const dayBars = rows.filter((r) => r[0] === day).length;

@@ -381,17 +381,27 @@
       timeScale.setVisibleLogicalRange({ from, to: from + width });
     }
     function Range() { return timeScale.getVisibleLogicalRange() || { from: 0, to: n - 1 }; }
+    // The view from..to moved from r, shifted back so that it runs past the
+    // file's first or last bar no further than r already did: zooming out
+    // of the last day keeps the last bar at the right edge rather than
+    // opening empty room beyond it.
+    function SetRangeWithin(from, to, r) {
+      const last = Math.max(n - 0.5, r.to), first = Math.min(-0.5, r.from);
+      if (to > last) { from -= to - last; to = last; }
+      if (from < first) { to += first - from; from = first; }
+      SetRange(from, to);
+    }
     function Zoom(factor) {
       const r = Range();
       const centre = (r.from + r.to) / 2;
       const width = Math.max(1, (r.to - r.from) * factor);
       if (width >= n) SetRange(-0.5, n - 0.5);  // out as far as the whole file
-      else SetRange(centre - width / 2, centre + width / 2);
+      else SetRangeWithin(centre - width / 2, centre + width / 2, r);
     }
     function Pan(fraction) {
       const r = Range();
       const shift = (r.to - r.from) * fraction;
-      SetRange(r.from + shift, r.to + shift);
+      SetRangeWithin(r.from + shift, r.to + shift, r);
     }
     function DayRange(k) {
       let first = k;
