@@ -82,14 +82,7 @@ std::vector<PageTrade> PlaceTrades(const std::string& path, const std::vector<Ba
     t.buy = row.buy;
     t.entryBar = entry - w.first;
     t.exitBar = std::min(exit, w.end - 1) - w.first;
-    t.entry = row.entry;
-    t.stop = row.stop;
-    t.target = row.target;
-    t.exit = row.exit;
-    t.quantity = row.quantity;
-    t.reason = row.reason;
-    t.pnl = row.pnl;
-    t.r = row.r;
+    t.texts = row.texts;
     trades.push_back(std::move(t));
   }
   return trades;

@@ -147,8 +147,10 @@ std::string PageDataJson(const PageData& d) {
     out += ",\"entryBar\":" + std::to_string(t.entryBar);
     out += ",\"exitBar\":" + std::to_string(t.exitBar);
     const std::pair<const char*, const std::string*> kTexts[] = {
-        {"entry", &t.entry},       {"stop", &t.stop},     {"target", &t.target}, {"exit", &t.exit},
-        {"quantity", &t.quantity}, {"reason", &t.reason}, {"pnl", &t.pnl},       {"r", &t.r}};
+        {"entry", &t.texts.entry},       {"stop", &t.texts.stop},
+        {"target", &t.texts.target},     {"exit", &t.texts.exit},
+        {"quantity", &t.texts.quantity}, {"reason", &t.texts.reason},
+        {"pnl", &t.texts.pnl},           {"r", &t.texts.r}};
     for (const auto& [key, text] : kTexts) {
       out += ",\"";
       out += key;

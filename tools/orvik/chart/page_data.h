@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/orvik/chart/trade_rows.h"
 #include "tools/orvik/reader/bar_file.h"
 
 namespace orvik::cli {
@@ -21,7 +22,7 @@ struct PageTrade {
   bool buy = true;
   size_t entryBar = 0;  // indexes into the window: 0 is its first bar
   size_t exitBar = 0;
-  std::string entry, stop, target, exit, quantity, reason, pnl, r;  // target may be empty
+  TradeTexts texts;
 };
 
 struct PageData {

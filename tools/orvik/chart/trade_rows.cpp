@@ -110,13 +110,13 @@ std::vector<BacktestRow> ReadTradeRows(const std::string& path, std::string_view
         Fail(path, line, std::string(kNames[f]) + " " + Quote(field(f)) + " " + why);
       }
     }
-    const std::pair<Field, std::string*> kNumbers[] = {{kEntry, &row.entry},
-                                                       {kStop, &row.stop},
-                                                       {kTarget, &row.target},
-                                                       {kQuantity, &row.quantity},
-                                                       {kExit, &row.exit},
-                                                       {kPnl, &row.pnl},
-                                                       {kR, &row.r}};
+    const std::pair<Field, std::string*> kNumbers[] = {{kEntry, &row.texts.entry},
+                                                       {kStop, &row.texts.stop},
+                                                       {kTarget, &row.texts.target},
+                                                       {kQuantity, &row.texts.quantity},
+                                                       {kExit, &row.texts.exit},
+                                                       {kPnl, &row.texts.pnl},
+                                                       {kR, &row.texts.r}};
     for (const auto& [f, number] : kNumbers) {
       *number = field(f);
       float v = 0;
@@ -125,7 +125,7 @@ std::vector<BacktestRow> ReadTradeRows(const std::string& path, std::string_view
         Fail(path, line, std::string(kNames[f]) + " " + Quote(*number) + " is not a number");
       }
     }
-    row.reason = field(kReason);
+    row.texts.reason = field(kReason);
     if (field(kSymbol) == symbol) rows.push_back(std::move(row));
   }
   if (header)

@@ -12,13 +12,19 @@
 namespace orvik::cli {
 
 // One row, its numbers kept as the texts the backtest wrote.
+// The prices, quantity, reason and results of a trade as the backtest
+// wrote them; the page shows them as they stand.
+struct TradeTexts {
+  std::string entry, stop, target, quantity, exit, reason, pnl, r;  // target may be empty
+};
+
 struct BacktestRow {
   int64_t line = 0;  // 1-based, in the file read
   bool buy = true;
   int32_t date = 0;       // YYYYMMDD
   int32_t entryTime = 0;  // HHMMSS
   int32_t exitTime = 0;
-  std::string entry, stop, target, quantity, exit, reason, pnl, r;  // target may be empty
+  TradeTexts texts;
 };
 
 // Reads text, the CSV of backtest trade rows with its header line (the

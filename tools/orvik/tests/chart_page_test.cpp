@@ -100,9 +100,9 @@ TEST(TradeRows, KeepsTheRowsOfTheSymbolAsWritten) {
   EXPECT_EQ(rows[0].line, 2);
   EXPECT_EQ(rows[0].entryTime, 91600);
   EXPECT_EQ(rows[0].exitTime, 151100);
-  EXPECT_EQ(rows[0].entry, "101.4");
-  EXPECT_EQ(rows[0].target, "");
-  EXPECT_EQ(rows[0].reason, "stop");
+  EXPECT_EQ(rows[0].texts.entry, "101.4");
+  EXPECT_EQ(rows[0].texts.target, "");
+  EXPECT_EQ(rows[0].texts.reason, "stop");
   EXPECT_FALSE(rows[1].buy);
   EXPECT_EQ(rows[1].line, 4);
   EXPECT_EQ(rows[1].date, 20261216);
