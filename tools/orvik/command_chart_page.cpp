@@ -1,6 +1,3 @@
-#include <errno.h>
-#include <stdio.h>
-
 #include <algorithm>
 #include <ostream>
 
@@ -11,36 +8,19 @@
 #include "tools/orvik/chart_window.h"
 #include "tools/orvik/command_prologue.h"
 #include "tools/orvik/commands.h"
-#include "tools/orvik/output/checked_writer.h"
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/file_io.h"
 #include "tools/orvik/output/message_escape.h"
+#include "tools/orvik/reader/bar_csv.h"
 #include "tools/orvik/reader/date_time.h"
 
 namespace orvik::cli {
 namespace {
 
-bool EndsWithLower(std::string name, const std::string& suffix) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  });
-  return name.size() >= suffix.size() &&
-         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  FILE* f = OpenFileUtf8(path, "rb");
-  if (f == nullptr) {
-    throw CommandError(EscapeForMessage(path) + ": cannot open: " + ErrorReason(errno));
-  }
-  std::string text;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  const int error = ferror(f) != 0 ? errno : 0;
-  fclose(f);
-  if (error != 0)
-    throw CommandError(EscapeForMessage(path) + ": cannot read: " + ErrorReason(error));
+// The text of the --trades file (a .gz one decompressed).
+std::string TradesText(const std::string& path) {
+  std::string text, why;
+  if (!ReadWholeText(path, &text, &why)) throw CommandError(EscapeForMessage(path) + ": " + why);
   return text;
 }
 
@@ -92,7 +72,7 @@ std::vector<PageTrade> PlaceTrades(const std::string& path, const std::vector<Ba
 
 bool IsPageOutput(const ChartOptions& options) {
   const bool htmlName =
-      EndsWithLower(options.output, ".html") || EndsWithLower(options.output, ".htm");
+      NameEndsWith(options.output, ".html") || NameEndsWith(options.output, ".htm");
   if (options.format == "svg" && htmlName) {
     throw UsageError("--format svg, but -o " + EscapeForMessage(options.output) +
                      " names an HTML page");
@@ -126,9 +106,8 @@ void CommandChartPage(const ChartOptions& options, std::ostream& out, std::ostre
   d.levels = options.levels;
   const std::string name = ChartName(bars, options.input);
   if (!options.trades.empty()) {
-    d.trades =
-        PlaceTrades(options.trades,
-                    ReadTradeRows(options.trades, ReadWholeFile(options.trades), name), bars, w);
+    d.trades = PlaceTrades(
+        options.trades, ReadTradeRows(options.trades, TradesText(options.trades), name), bars, w);
   }
   const int32_t firstDate = bars.date[w.first], lastDate = bars.date[w.end - 1];
   d.title = ChartTitle(bars.symbol, options.input, firstDate, lastDate, d.count);

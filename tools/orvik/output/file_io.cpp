@@ -143,6 +143,16 @@ FILE* OpenFileUtf8(const std::string& path, const char* mode) {
 #endif
 }
 
+bool NameEndsWith(std::string_view s, std::string_view tail) {
+  if (s.size() < tail.size()) return false;
+  s.remove_prefix(s.size() - tail.size());
+  for (size_t k = 0; k < tail.size(); ++k) {
+    const char c = s[k] >= 'A' && s[k] <= 'Z' ? static_cast<char>(s[k] - 'A' + 'a') : s[k];
+    if (c != tail[k]) return false;
+  }
+  return true;
+}
+
 bool RemoveFileUtf8(const std::string& path) {
 #if defined(_WIN32)
   std::wstring wide;

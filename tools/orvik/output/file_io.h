@@ -35,6 +35,10 @@ FILE* OpenFileUtf8(const std::string& path, const char* mode);
 bool WideFromUtf8(const std::string& s, std::wstring* w);
 #endif
 
+// True when name ends in tail (written in lower case) in any case of its
+// ASCII letters: "bars.CSV.GZ" ends in ".gz", "Chart.HTML" in ".html".
+bool NameEndsWith(std::string_view name, std::string_view tail);
+
 // Removes the file named in UTF-8; false when it cannot.
 bool RemoveFileUtf8(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "tools/orvik/output/errors.h"
+#include "tools/orvik/output/file_io.h"
 
 namespace orvik::cli {
 namespace {
@@ -17,21 +18,11 @@ constexpr int kWindowBits = 15;  // a 32 KB window; + 16 asks zlib for the gzip 
 constexpr int kMemLevel = 8;
 constexpr int kUnknownSystem = 255;
 
-bool EndsWith(std::string_view s, std::string_view tail) {
-  if (s.size() < tail.size()) return false;
-  s.remove_prefix(s.size() - tail.size());
-  for (size_t k = 0; k < tail.size(); ++k) {
-    const char c = s[k] >= 'A' && s[k] <= 'Z' ? static_cast<char>(s[k] - 'A' + 'a') : s[k];
-    if (c != tail[k]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-bool HasGzSuffix(std::string_view path) { return EndsWith(path, ".gz"); }
+bool HasGzSuffix(std::string_view path) { return NameEndsWith(path, ".gz"); }
 
-bool IsGzipName(std::string_view path) { return HasGzSuffix(path) || EndsWith(path, ".svgz"); }
+bool IsGzipName(std::string_view path) { return HasGzSuffix(path) || NameEndsWith(path, ".svgz"); }
 
 struct GzipStream::State {
   z_stream z{};

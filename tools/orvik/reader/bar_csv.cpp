@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/orvik/output/file_io.h"
+#include "tools/orvik/output/gzip_stream.h"
 
 #include "tools/orvik/reader/bar_reader.h"
 #include "tools/orvik/reader/csv_text.h"
@@ -31,34 +32,6 @@ bool IsRegularFile(const std::string& path) {
           status.type() == std::filesystem::file_type::not_found);
 }
 
-// The whole text of standard input (path empty) or of the stream at path,
-// read a megabyte at a time, decompressed when its first bytes are gzip's.
-bool ReadStream(const std::string& path, std::string* text, std::string* why) {
-  FILE* f = stdin;
-  if (!path.empty()) {
-    f = OpenFileUtf8(path, "rb");
-    if (f == nullptr) {
-      *why = std::string("cannot open: ") + strerror(errno);
-      return false;
-    }
-  }
-  std::vector<char> buffer(1 << 20);
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), f)) > 0) text->append(buffer.data(), n);
-  const bool failed = ferror(f) != 0;
-  const int code = errno;
-  if (f != stdin) fclose(f);
-  if (failed) {
-    *why = std::string("cannot read: ") + strerror(code);
-    return false;
-  }
-  if (!IsGzip(*text)) return true;
-  std::string plain;
-  if (!Gunzip(*text, &plain, why)) return false;
-  *text = std::move(plain);
-  return true;
-}
-
 // The whole text of the plain file at path into *text when it holds at
 // most kSmallFile bytes: such a file is then opened once, not once per pass
 // (a scan of many small files spends most of its time opening them, under
@@ -67,10 +40,7 @@ bool ReadStream(const std::string& path, std::string* text, std::string* why) {
 constexpr size_t kSmallFile = 64 << 10;
 
 bool ReadIfSmall(const std::string& path, std::string* text) {
-  if (path.size() >= 3 && path[path.size() - 3] == '.' && (path[path.size() - 2] | 0x20) == 'g' &&
-      (path[path.size() - 1] | 0x20) == 'z') {
-    return false;  // named as compressed, whatever its first bytes
-  }
+  if (HasGzSuffix(path)) return false;  // named as compressed, whatever its first bytes
   FILE* f = OpenFileUtf8(path, "rb");
   if (f == nullptr) return false;
   text->resize(kSmallFile + 1);
@@ -134,6 +104,33 @@ bool Parse(const LineSource& source, const std::string& fileName, const ReadOpti
 
 }  // namespace
 
+// Read a megabyte at a time.
+bool ReadWholeText(const std::string& path, std::string* text, std::string* why) {
+  FILE* f = stdin;
+  if (!path.empty()) {
+    f = OpenFileUtf8(path, "rb");
+    if (f == nullptr) {
+      *why = std::string("cannot open: ") + strerror(errno);
+      return false;
+    }
+  }
+  std::vector<char> buffer(1 << 20);
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), f)) > 0) text->append(buffer.data(), n);
+  const bool failed = ferror(f) != 0;
+  const int code = errno;
+  if (f != stdin) fclose(f);
+  if (failed) {
+    *why = std::string("cannot read: ") + strerror(code);
+    return false;
+  }
+  if (!IsGzip(*text)) return true;
+  std::string plain;
+  if (!Gunzip(*text, &plain, why)) return false;
+  *text = std::move(plain);
+  return true;
+}
+
 bool ParseBarCsv(std::string_view text, const std::string& fileName, const ReadOptions& options,
                  std::vector<BarFile>* out, CsvError* error) {
   return Parse(LineSource::OfText(text), fileName, options, static_cast<int64_t>(CountLines(text)),
@@ -162,7 +159,7 @@ bool ReadBarCsv(const std::string& path, const ReadOptions& options, std::vector
     // stream is read whole into memory, in pieces, and never sized first.
     const std::string name = isStdin ? "standard input" : path;
     std::string text, why;
-    if (!ReadStream(isStdin ? "" : path, &text, &why)) {
+    if (!ReadWholeText(isStdin ? "" : path, &text, &why)) {
       out->clear();
       *error = CsvError();
       error->file = name;

@@ -33,6 +33,12 @@ bool ParseBarCsv(std::string_view text, const std::string& fileName, const ReadO
 // The same with the default options, for a file of one series.
 bool ParseBarCsv(std::string_view text, const std::string& fileName, BarFile* out, CsvError* error);
 
+// The whole text of the file at path (named in UTF-8), or of standard
+// input when path is empty, decompressed when its first bytes are gzip's.
+// False, with *why "cannot open: REASON", "cannot read: REASON" or the
+// gzip stream's fault, when it cannot be had.
+bool ReadWholeText(const std::string& path, std::string* text, std::string* why);
+
 // Reads the file at path (named in UTF-8; a gzip stream, known by its first
 // bytes or a name ending in .gz, is decompressed) in pieces and parses it as
 // ParseBarCsv does; memory beyond the bars is about a megabyte, and a plain
