@@ -76,11 +76,10 @@ std::string Cost(const py::dict& rules, const char* name) {
   throw py::type_error(std::string(name) + " takes a number");
 }
 
-const char* const kReasons[] = {"stop", "target", "close"};
-
 cli::ExitReason ReasonOf(const std::string& name) {
-  for (size_t k = 0; k < 3; ++k) {
-    if (name == kReasons[k]) return static_cast<cli::ExitReason>(k);
+  for (const cli::ExitReason r :
+       {cli::ExitReason::kStop, cli::ExitReason::kTarget, cli::ExitReason::kClose}) {
+    if (name == cli::ExitReasonName(r)) return r;
   }
   throw py::value_error("a trade's reason is stop, target or close, not \"" + name + "\"");
 }
