@@ -7,21 +7,12 @@
 #include <system_error>
 #include <tuple>
 
+#include "tools/orvik/command_line_rules.h"
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/reader/date_time.h"
 
 namespace orvik::cli {
 namespace {
-
-int32_t ParseDateOption(const char* option, const std::string& text) {
-  if (text.empty()) return 0;
-  int32_t date = 0;
-  const char* why = nullptr;
-  if (!ParseDate(text, &date, &why)) {
-    throw UsageError(std::string(option) + " \"" + text + "\" " + why);
-  }
-  return date;
-}
 
 [[noreturn]] void RefuseChoice(const char* option, const std::string& text, const char* choices) {
   throw UsageError(std::string(option) + " \"" + text + "\" is not " + choices);
@@ -35,8 +26,8 @@ TradeRules ParseTradeRules(const BacktestOptions& o) {
   if (o.signals != "scan" && o.signals != "chart")
     RefuseChoice("--signals", o.signals, "scan or chart");
   TradeRules rules;
-  rules.fromDate = ParseDateOption("--from", o.from);
-  rules.toDate = ParseDateOption("--to", o.to);
+  rules.fromDate = DateOption("--from", o.from);
+  rules.toDate = DateOption("--to", o.to);
   if (rules.fromDate != 0 && rules.toDate != 0 && rules.fromDate > rules.toDate) {
     throw UsageError("--from " + o.from + " is after --to " + o.to);
   }

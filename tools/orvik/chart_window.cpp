@@ -3,23 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tools/orvik/command_line_rules.h"
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/gzip_stream.h"
 #include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/reader/date_time.h"
 
 namespace orvik::cli {
-namespace {
-
-int32_t DateOption(const char* name, const std::string& text) {
-  int32_t date = 0;
-  const char* why = "";
-  if (!ParseDate(text, &date, &why))
-    throw UsageError(std::string(name) + " \"" + text + "\" " + why);
-  return date;
-}
-
-}  // namespace
 
 ChartWindow FindChartWindow(const BarFile& bars, const ChartOptions& options) {
   const int32_t to = options.to.empty() ? bars.date.back() : DateOption("--to", options.to);

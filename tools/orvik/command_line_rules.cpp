@@ -7,6 +7,7 @@
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/number_format.h"
 #include "tools/orvik/plugin_session.h"
+#include "tools/orvik/reader/date_time.h"
 #include "tools/orvik/suggest.h"
 
 #ifndef ORVIK_RUNNER_VERSION
@@ -292,6 +293,15 @@ int ParseAndRun(CLI::App& app, const std::vector<std::string>& args, std::ostrea
   }
   out.flush();
   return 0;
+}
+
+int32_t DateOption(const char* name, const std::string& text) {
+  int32_t date = 0;
+  const char* why = nullptr;
+  if (!text.empty() && !ParseDate(text, &date, &why)) {
+    throw UsageError(std::string(name) + " \"" + text + "\" " + why);
+  }
+  return date;
 }
 
 }  // namespace orvik::cli

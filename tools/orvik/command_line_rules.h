@@ -23,6 +23,11 @@ CLI::Validator FormatName(bool withTable = true);
 // A check for a price step as ParsePriceTick reads it (0.05, 1).
 CLI::Validator PriceTickText();
 
+// The day a date option (--date, --from, --to) names, as YYYYMMDD; empty
+// text gives 0. A date ParseDate refuses throws UsageError
+// "NAME \"TEXT\" WHY".
+int32_t DateOption(const char* name, const std::string& text);
+
 // Adds the examples (by command name) and the exit statuses to the end of
 // each command's help, and of the runner's.
 void ApplyConventions(CLI::App& app);

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <thread>
 
+#include "tools/orvik/command_line_rules.h"
 #include "tools/orvik/output/errors.h"
 #include "tools/orvik/output/message_escape.h"
 #include "tools/orvik/commands.h"
@@ -29,24 +30,14 @@ std::string Where(const ScanOutcome& o) {
   return o.path + (stem.rfind(o.symbol + ".", 0) != 0 ? " (" + o.symbol + ")" : "");
 }
 
-// The day of a --date, --from or --to option; empty gives 0.
-int32_t DayOption(const char* name, const std::string& text) {
-  int32_t day = 0;
-  const char* why = nullptr;
-  if (!text.empty() && !ParseDate(text, &day, &why)) {
-    throw UsageError(std::string(name) + " \"" + text + "\" " + why);
-  }
-  return day;
-}
-
 }  // namespace
 
 int CommandScan(const ScanOptions& options, std::ostream& out, std::ostream& err) {
-  const int32_t date = DayOption("--date", options.date);
+  const int32_t date = DateOption("--date", options.date);
   ScanDays days(date);
   days.range = !options.from.empty() || !options.to.empty();
-  days.from = DayOption("--from", options.from);
-  days.to = days.range ? DayOption("--to", options.to) : date;
+  days.from = DateOption("--from", options.from);
+  days.to = days.range ? DateOption("--to", options.to) : date;
   days.first = options.first;
   days.levels = options.actOn;
   if (days.range && date != 0) throw UsageError("--date replays one day; --from and --to a range");
