@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "tools/orvik/output/number_format.h"
+#include "tools/orvik/output/record_output.h"
 
 namespace orvik::cli {
 
@@ -22,25 +23,6 @@ int64_t WallClockSeconds(int32_t yyyymmdd, int32_t hhmmss) {
   const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   const int64_t days = era * 146097 + doe - 719468;
   return days * 86400 + hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
-}
-
-void AppendJsonString(std::string& out, const std::string& s) {
-  out += '"';
-  for (const char c : s) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20 || c == '<' || c == '>' || c == '&') {
-      // Control characters, and the ones that could end a script element.
-      char buffer[8];
-      snprintf(buffer, sizeof buffer, "\\u%04x", u);
-      out += buffer;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
 }
 
 void AppendTextColumn(std::string& out, const std::vector<float>& values, size_t first,
@@ -102,7 +84,7 @@ namespace {
 void AppendColumn(std::string& out, const std::string& name, const std::vector<float>& values,
                   const PageData& d) {
   out += "{\"name\":";
-  AppendJsonString(out, name);
+  out += JsonString(name, true);
   out += ',';
   std::string column;
   AppendTextColumn(column, values, d.first, d.count);
@@ -116,7 +98,7 @@ std::string PageDataJson(const PageData& d) {
   assert(d.count > 0 && d.first + d.count <= d.bars->size());
   const BarFile& bars = *d.bars;
   std::string out = "{\"title\":";
-  AppendJsonString(out, d.title);
+  out += JsonString(d.title, true);
   int64_t previous = WallClockSeconds(bars.date[d.first], bars.time[d.first]);
   out += ",\"t0\":" + std::to_string(previous) + ",\"dt\":[";
   for (size_t k = 1; k < d.count; ++k) {
@@ -155,7 +137,7 @@ std::string PageDataJson(const PageData& d) {
       out += ",\"";
       out += key;
       out += "\":";
-      AppendJsonString(out, *text);
+      out += JsonString(*text, true);
     }
     out += '}';
   }

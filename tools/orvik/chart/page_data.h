@@ -61,9 +61,6 @@ void AppendTextColumn(std::string& out, const std::vector<float>& values, size_t
 // columns, and a window of at least one bar inside the file.
 std::string PageDataJson(const PageData& d);
 
-// Appends s as a JSON string, with quotes, escaping what JSON needs.
-void AppendJsonString(std::string& out, const std::string& s);
-
 }  // namespace orvik::cli
 
 #endif  // ORVIK_TOOLS_ORVIK_CHART_PAGE_DATA_H_

@@ -14,14 +14,14 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& text, bool inScript) {
   std::string s = "\"";
   for (char c : text) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       s += '\\';
       s += c;
-    } else if (u < 0x20) {
+    } else if (u < 0x20 || (inScript && (c == '<' || c == '>' || c == '&'))) {
       char escape[8];
       snprintf(escape, sizeof(escape), "\\u%04x", u);
       s += escape;

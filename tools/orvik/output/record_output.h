@@ -41,8 +41,9 @@ class RecordOutput {
 
 // A CSV field, quoted when it holds a comma, a quote or a line end.
 std::string CsvField(const std::string& text);
-// A JSON string literal.
-std::string JsonString(const std::string& text);
+// A JSON string literal. inScript: also <, > and & as \u escapes, so that
+// the literal can stand inside an HTML script element.
+std::string JsonString(const std::string& text, bool inScript = false);
 
 }  // namespace orvik::cli
 
