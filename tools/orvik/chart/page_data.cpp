@@ -1,7 +1,6 @@
 #include "tools/orvik/chart/page_data.h"
 
 #include <assert.h>
-#include <stdio.h>
 #include <string.h>
 
 #include <unordered_map>
