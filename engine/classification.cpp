@@ -1,6 +1,7 @@
 #include "engine/classification.h"
 
 #include "engine/rolling_window_max.h"
+#include "engine/simd.h"
 
 namespace orvik {
 inline namespace ORVIK_SIMD_PATH {
@@ -56,6 +57,15 @@ inline float PeakOfThreeNearStart(const float* volume, int32_t i) {
   return i == 0 ? volume[0] : rolling_max::Later(volume[0], volume[1]);
 }
 
+// Whether a mode's value is that of a bar without flags unless the bar is
+// yellow: the signals, the ptBlue flag and the yellow flag, each of which
+// needs the yellow tier. A bar is yellow only when its volume is over
+// yellowFactor times its baseline, which few bars are.
+constexpr bool ZeroUnlessYellow(OutputMode mode) {
+  return mode == kSignal || mode == kScanSignal || (mode >= kBuy && mode <= kYellow) ||
+         mode == kPtBlue;
+}
+
 template <OutputMode kMode, PeakSource kPeak, bool kAnyTime>
 void Pass(const BarSeries& series, const EngineParameters& parameters, const WorkingArrays& arrays,
           int32_t begin, int32_t end, float* output) {
@@ -98,6 +108,19 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
       out[k] = classify(k, FoldOfThree(volume[k - 2], volume[k - 1], volume[k]), true);
     }
     return;
+  }
+  if constexpr (ZeroUnlessYellow(kMode)) {
+    // Sixteen bars none of which is over its yellow threshold hold no yellow
+    // bar, so each takes the value of a bar without flags; only the few
+    // groups with such a bar are classified.
+    const float none = ModeValue<kMode>(BarFlags{});
+    for (; n - k >= 16; k += 16) {
+      if (simd::AnyOfSixteenOver(volume + k, baseline + k, p.yellowFactor)) {
+        for (int32_t j = k; j < k + 16; ++j) out[j] = classify(j, volume[j], true);
+      } else {
+        for (int32_t j = k; j < k + 16; j += simd::kLanes) simd::StoreLanes(out + j, none);
+      }
+    }
   }
   // Bar i - 1's threshold test is recomputed rather than carried, so that
   // nothing passes from one iteration to the next.

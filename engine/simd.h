@@ -126,6 +126,26 @@ inline bool AnyOfSixteen(const float* values, float v) {
 #endif
 }
 
+// Whether one of values[0..15] is greater than factor times its own base,
+// lane by lane: base[k] is multiplied by factor in single precision, as a
+// threshold is. False where either side is NaN.
+inline bool AnyOfSixteenOver(const float* values, const float* base, float factor) {
+#if defined(__AVX2__)
+  const __m256 f = _mm256_set1_ps(factor);
+  const auto over = [f, values, base](int32_t k) {
+    return _mm256_cmp_ps(_mm256_loadu_ps(values + k), _mm256_mul_ps(f, _mm256_loadu_ps(base + k)),
+                         _CMP_GT_OQ);
+  };
+  return _mm256_movemask_ps(_mm256_or_ps(over(0), over(8))) != 0;
+#else
+  const __m128 f = _mm_set1_ps(factor);
+  const auto over = [f, values, base](int32_t k) {
+    return _mm_cmpgt_ps(_mm_loadu_ps(values + k), _mm_mul_ps(f, _mm_loadu_ps(base + k)));
+  };
+  return _mm_movemask_ps(_mm_or_ps(_mm_or_ps(over(0), over(4)), _mm_or_ps(over(8), over(12)))) != 0;
+#endif
+}
+
 // Sets values[0, n) to +0.0; nothing for n == 0. Up to three values one
 // at a time to the first 16-byte boundary, sixteen values a turn in four
 // stores (in the AVX2 build: to a 32-byte boundary four values at a time,
