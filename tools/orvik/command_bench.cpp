@@ -38,16 +38,16 @@ constexpr double kBatchSeconds = 0.002;
 struct TimedFunction {
   const FunctionEntry* row = nullptr;
   std::string name;
-  std::vector<float> numbers;
-  int64_t batch = 1;            // calls per timed batch
-  std::vector<double> perCall;  // seconds per call, one per batch
+  std::vector<FormulaValue> args;  // the bars' seven arrays, then the numbers
+  int64_t batch = 1;               // calls per timed batch
+  std::vector<double> perCall;     // seconds per call, one per batch
 };
 
 // Times count back-to-back calls of f and returns the seconds they took.
 double TimeBatch(const PluginSession& session, const TimedFunction& f, const host::Bars& bars,
                  int64_t count, std::vector<float>* result) {
   const auto start = Clock::now();
-  for (int64_t k = 0; k < count; ++k) session.CallInto(*f.row, bars, f.numbers, result);
+  for (int64_t k = 0; k < count; ++k) session.CallArgsInto(*f.row, bars, f.args, result);
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -56,7 +56,7 @@ double TimeBatch(const PluginSession& session, const TimedFunction& f, const hos
 // kBatchSeconds (at least one).
 int64_t CalibrateBatch(const PluginSession& session, const TimedFunction& f, const host::Bars& bars,
                        std::vector<float>* result) {
-  session.CallInto(*f.row, bars, f.numbers, result);  // warm-up, not timed
+  session.CallArgsInto(*f.row, bars, f.args, result);  // warm-up, not timed
   int64_t count = 1;
   for (;;) {
     const double seconds = TimeBatch(session, f, bars, count, result);
@@ -87,6 +87,9 @@ void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& 
   // The result array is the host's: it keeps it across calls, as a charting
   // host keeps its own arrays, so that the figures are the plug-in's part
   // of a call and not the host's allocation of fresh pages for every one.
+  // The argument records are built once per function for the same reason:
+  // building them allocates, about 0.3 us a call under wine's heap against
+  // 0.06 natively, a fifth of a small function's call over 10,000 bars.
   std::vector<float> result;
   const ArgumentValues defaults;
   std::vector<TimedFunction> functions;
@@ -94,7 +97,7 @@ void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& 
     TimedFunction f;
     f.row = &row;
     f.name = row.name != nullptr ? row.name : "(unnamed)";
-    f.numbers = NumbersFor(f.name, defaults);
+    f.args = bars.bars.Args(NumbersFor(f.name, defaults));
     f.batch = CalibrateBatch(session, f, bars.bars, &result);
     f.perCall.reserve(static_cast<size_t>(options.repetitions));
     functions.push_back(std::move(f));
@@ -123,7 +126,8 @@ void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& 
             FormatFixed(n / total / 1e6, 2)});
   out << t.Render();
   err << "Each call includes the plug-in's clearing, binding, decoding, working storage and "
-         "run; the host's result array is kept across calls, as a host keeps its own.\n";
+         "run; the host's result array and argument records are kept across calls, as a host "
+         "keeps its own.\n";
 }
 
 }  // namespace orvik::cli
