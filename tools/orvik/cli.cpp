@@ -284,13 +284,15 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
 
   BenchOptions bench;
   std::string benchFormat = "table";
-  CLI::App* benchCommand = app.add_subcommand("bench", "time every function through the library");
+  CLI::App* benchCommand = app.add_subcommand(
+      "bench", "time every function through the library, the median of 2 ms batches of calls");
   benchCommand->add_option("--bars", bench.bars, "synthetic bars (default 200000)")
       ->check(WholeNumber(1, 100000000));
   benchCommand
       ->add_option("--repetitions", bench.repetitions,
-                   "runs per function, the median is shown (default 11)")
-      ->check(WholeNumber(1, 1000));
+                   "rounds of one batch (calls lasting 2 ms) of every function; the median "
+                   "batch is shown (default 151)")
+      ->check(WholeNumber(1, 100000));
   AddFormatOption(benchCommand, &benchFormat);
   AddLibraryOption(benchCommand, &bench.library);
 

@@ -181,11 +181,13 @@ struct BacktestOptions {
 int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostream& err);
 
 // `orvik bench`: times each function through the library on a synthetic
-// series.
+// series, in batches of calls lasting at least 2 ms each, one batch of every
+// function per round for repetitions rounds, and shows the median per call
+// of each function's batches.
 struct BenchOptions {
   std::string library;
   int64_t bars = 200000;
-  int64_t repetitions = 11;
+  int64_t repetitions = 151;  // rounds
   OutputFormat format = OutputFormat::kTable;
 };
 void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& err);

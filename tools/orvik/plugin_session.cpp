@@ -56,37 +56,50 @@ const FunctionEntry& PluginSession::Find(std::string_view name) const {
                    FunctionNames(table_));
 }
 
+namespace {
+
+// The row's name for messages.
+std::string NameOf(const FunctionEntry& row) {
+  return row.name != nullptr ? row.name : "(unnamed)";
+}
+
+}  // namespace
+
 host::CallRecord PluginSession::CallChecked(const FunctionEntry& row, const host::Bars& bars,
-                                            const std::vector<float>& numbers,
+                                            const std::vector<FormulaValue>& args,
                                             std::vector<float>* keptResult) const {
-  const std::string name = row.name != nullptr ? row.name : "(unnamed)";
-  if (row.function == nullptr) throw CommandError(name + ": the table row has no function");
-  if (bars.open.empty()) throw CommandError(name + ": no bars to run over");
+  if (row.function == nullptr) throw CommandError(NameOf(row) + ": the table row has no function");
+  if (bars.open.empty()) throw CommandError(NameOf(row) + ": no bars to run over");
   if (bars.open.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    throw CommandError(name + ": too many bars for one call");
+    throw CommandError(NameOf(row) + ": too many bars for one call");
   }
-  const std::vector<FormulaValue> args = bars.Args(numbers);
   host::CallSetup setup;
   setup.barCount = bars.size();
   setup.keptResult = keptResult;
   setup.prefillAndCopy = keptResult == nullptr;
   host::CallRecord record =
       host::CallFormula(row.function, static_cast<int32_t>(args.size()), args.data(), setup);
-  if (!record.guardsIntact) throw CommandError(name + " wrote past the end of its result");
+  if (!record.guardsIntact) throw CommandError(NameOf(row) + " wrote past the end of its result");
   if (!record.ReturnedHostRecord()) {
-    throw CommandError(name + " did not return the result array the host gave it");
+    throw CommandError(NameOf(row) + " did not return the result array the host gave it");
   }
   return record;
 }
 
 std::vector<float> PluginSession::Call(const FunctionEntry& row, const host::Bars& bars,
                                        const std::vector<float>& numbers) const {
-  return std::move(CallChecked(row, bars, numbers, nullptr).values);
+  return std::move(CallChecked(row, bars, bars.Args(numbers), nullptr).values);
 }
 
 void PluginSession::CallInto(const FunctionEntry& row, const host::Bars& bars,
                              const std::vector<float>& numbers, std::vector<float>* result) const {
-  CallChecked(row, bars, numbers, result);
+  CallChecked(row, bars, bars.Args(numbers), result);
+}
+
+void PluginSession::CallArgsInto(const FunctionEntry& row, const host::Bars& bars,
+                                 const std::vector<FormulaValue>& args,
+                                 std::vector<float>* result) const {
+  CallChecked(row, bars, args, result);
 }
 
 std::string FunctionNames(const std::vector<FunctionEntry>& table) {

@@ -54,9 +54,17 @@ class PluginSession {
   void CallInto(const FunctionEntry& row, const host::Bars& bars, const std::vector<float>& numbers,
                 std::vector<float>* result) const;
 
+  // CallInto with the argument records built beforehand, args =
+  // bars.Args(numbers), for a caller that repeats one call and times the
+  // plug-in's part of it (orvik bench): once *result has its size, the
+  // runner allocates nothing per call. REQUIRES args built from these bars,
+  // which stay unmoved while args is used. Throws as Call does.
+  void CallArgsInto(const FunctionEntry& row, const host::Bars& bars,
+                    const std::vector<FormulaValue>& args, std::vector<float>* result) const;
+
  private:
   host::CallRecord CallChecked(const FunctionEntry& row, const host::Bars& bars,
-                               const std::vector<float>& numbers,
+                               const std::vector<FormulaValue>& args,
                                std::vector<float>* keptResult) const;
 
   host::PluginLibrary library_;

@@ -370,7 +370,7 @@ TEST(RoundOption, RoundsPricesOfTableScanAndChartOnly) {
 TEST(BenchCommand, TimesEveryFunction) {
   const auto o = Orvik({"bench", "--bars", "2000", "--repetitions", "1"});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err.rfind("Median of 1 calls per function over 2000 synthetic bars", 0), 0u);
+  EXPECT_EQ(o.err.rfind("Median of 1 batches per function over 2000 synthetic bars", 0), 0u);
   EXPECT_EQ(o.out.rfind("function ", 0), 0u);
   EXPECT_EQ(WordsOfLine(o.out, "GetS3Array").size(), 5u);
   EXPECT_EQ(WordsOfLine(o.out, "GetQuantityArrayRisk")[1], "risk");
