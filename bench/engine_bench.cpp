@@ -236,8 +236,9 @@ void RegisterPathBenchmarks(SimdPath path) {
                                           path, Shape::kNanVolume);
   auto* fractionalVolume = bm::RegisterBenchmark((prefix + "compute/fractional-volume").c_str(),
                                                  ComputeWindow, path, Shape::kFractionalVolume);
-  // Spikes that are all their window's peak: the most work the orange
-  // checks do before the rolling maximum takes over.
+  // Spikes that are all their window's peak, each equal to the one before:
+  // every orange check looks back over the bars to the spike before it, or
+  // over its whole window when that is shorter.
   auto* spikes = bm::RegisterBenchmark((prefix + "compute/equal-spikes").c_str(), ComputeWindow,
                                        path, Shape::kEqualSpikes);
   for (int64_t n : {int64_t{10000}, int64_t{1000000}}) {

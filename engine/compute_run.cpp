@@ -140,14 +140,16 @@ class BlockStages {
 
   // After the pass that ChecksOrange() asks for: every bar of begin to end - 1 that
   // came out orange keeps the tier only when no volume of its window is
-  // greater than its own. When the looks run out, the rolling maximum
-  // takes over from that bar for the rest of the run.
+  // greater than its own. Each look-back stops at the last bar found to be
+  // its window's peak (IsWindowPeak), so that the looks of bars that are
+  // peaks cover each bar once at most; only bars that are not can use the
+  // looks up. When they run out, the rolling maximum takes over from that
+  // bar for the rest of the run.
   void CheckOrange(int32_t begin, int32_t end, OutputMode mode, float* output) {
     const OrangeValues values = OrangeValuesOf(mode);
     const float* volume = series_.volume;
     float* peak = arrays_.volumePeak;  // peak[k] is bar begin + k's
     const auto check = [&](int32_t i) {
-      if (!(output[i] == values.orange)) return;
       if (checking_ && looksLeft_ < 0) {
         checking_ = false;
         peaks_.StartAt(i);
@@ -156,19 +158,23 @@ class BlockStages {
       bool atPeak;
       if (checking_) {
         int64_t looked = 0;
-        atPeak = IsWindowPeak(volume, i, window_, &looked);
+        atPeak = IsWindowPeak(volume, i, window_, lastPeak_, &looked);
         looksLeft_ -= looked;
+        if (atPeak) lastPeak_ = i;
       } else {
         atPeak = volume[i] == peak[i - begin];
       }
       if (!atPeak) output[i] = values.without;
     };
+    // The orange bars of each sixteen, one by one from the lanes' mask.
     int32_t i = begin;
     for (; end - i >= 16; i += 16) {
-      if (!simd::AnyOfSixteen<simd::Compare::kEqual>(output + i, values.orange)) continue;
-      for (int32_t k = i; k < i + 16; ++k) check(k);
+      uint32_t lanes = simd::LanesOfSixteen<simd::Compare::kEqual>(output + i, values.orange);
+      for (; lanes != 0; lanes &= lanes - 1) check(i + __builtin_ctz(lanes));
     }
-    for (; i < end; ++i) check(i);
+    for (; i < end; ++i) {
+      if (output[i] == values.orange) check(i);
+    }
   }
 
  private:
@@ -244,6 +250,7 @@ class BlockStages {
   // checks the peak; from then on the rolling maximum fills volumePeak.
   bool checking_ = true;
   int64_t looksLeft_ = 0;      // kLooksPerBar a bar, less the values looked at
+  int32_t lastPeak_ = -1;      // while checking_, the last bar found at its window's peak
   bool checksOrange_ = false;  // the last Fill's block takes CheckOrange
 };
 

@@ -143,44 +143,59 @@ TEST(ComputeRun, CarriesEveryStageAcrossBlockBoundaries) {
 }
 
 // Orange bars over long windows are first checked by looking back from
-// each; spikes that stay their window's peak use the looks up, and the
-// rolling maximum takes over inside a block, as it does at the first NaN
-// volume after blocks that were checked. Either way the bits are the
+// each; spikes that look back over the whole window use the looks up, and
+// the rolling maximum takes over inside a block, as it does at the first
+// NaN volume after blocks that were checked. Either way the bits are the
 // model's.
 TEST(ComputeRun, OrangeChecksHandOverToTheRollingMaximum) {
-  // A level of 100, and from the third block on a spike every 60 bars: over
-  // four times the baseline, under five times, so orange wherever it is the
-  // peak. The first spike is the largest; every later one is its window's
-  // peak once that one has left the window, and costs a look over the whole
-  // window.
+  // A level of 100 (500 in the last block), and from the third block on a
+  // spike every 60 bars of 4.5 times the level: over four times the
+  // baseline and under five times, so orange wherever it is the peak. A
+  // first spike of 2000 is yellow and never checked: the spikes after it
+  // look back to it over their whole windows until the looks run out
+  // (windows of 5000 and more), and are their window's peak once it has
+  // left or they outgrow it. With a first spike of 450 every spike is its
+  // window's peak, and its look stops at the spike before it, a block
+  // before when the spikes straddle one; the checks then go on to the end
+  // or to the NaN.
   const int32_t n = 5 * kBlock + 77;
   const int32_t firstSpike = 2 * kBlock + 100;
-  for (const bool nanLater : {false, true}) {
-    Bars bars;
-    for (int32_t i = 0; i < n; ++i) {
-      float v = 100.0f;
-      if (i >= firstSpike && (i - firstSpike) % 60 == 0) v = i == firstSpike ? 470.0f : 450.0f;
-      if (nanLater && i == 3 * kBlock + 5) v = kNaN;
-      const float day = static_cast<float>(1 + i / 900);
-      bars.Add(Bar().Open(100).High(101).Low(99).Close(100).Volume(v).Time(100000).Day(day));
-    }
-    for (const int32_t window : {13, 61, 300, 5000, INT32_MAX}) {
-      SCOPED_TRACE(::testing::Message() << "window " << window << (nanLater ? ", NaN later" : ""));
-      EngineParameters p;
-      p.peakWindow = window;
-      const model::Run m = model::RunModel(bars, p);
-      int orange = 0;
-      for (const model::Flags& f : m.flags) orange += f.orange;
-      EXPECT_GT(orange, 0);
-      RunStorage storage;
-      ASSERT_TRUE(storage.Acquire(n, window));
-      std::vector<float> out(static_cast<size_t>(n));
-      for (const OutputMode mode : {kTierCode, kColor, kOrange}) {
-        ComputeRun(bars.View(), p, mode, out.data(), storage.arrays());
-        for (int32_t i = 0; i < n; ++i) {
-          float want = 0;
-          model::ModeValue(m, bars, p, mode, i, &want);
-          ASSERT_EQ(FloatBits(out[i]), FloatBits(want)) << "mode " << mode << ", bar " << i;
+  for (const float first : {2000.0f, 450.0f}) {
+    for (const bool nanLater : {false, true}) {
+      Bars bars;
+      for (int32_t i = 0; i < n; ++i) {
+        const float level = i >= 4 * kBlock ? 500.0f : 100.0f;
+        float v = level;
+        if (i >= firstSpike && (i - firstSpike) % 60 == 0) {
+          v = i == firstSpike ? first : 4.5f * level;
+        }
+        if (nanLater && i == 3 * kBlock + 5) v = kNaN;
+        const float day = static_cast<float>(1 + i / 900);
+        bars.Add(Bar().Open(100).High(101).Low(99).Close(100).Volume(v).Time(100000).Day(day));
+      }
+      for (const int32_t window : {13, 61, 300, 5000, INT32_MAX}) {
+        SCOPED_TRACE(::testing::Message() << "first spike " << first << ", window " << window
+                                          << (nanLater ? ", NaN later" : ""));
+        EngineParameters p;
+        p.peakWindow = window;
+        const model::Run m = model::RunModel(bars, p);
+        int orange = 0;
+        for (const model::Flags& f : m.flags) orange += f.orange;
+        // Except where a window holds both the yellow spike and the NaN
+        // from the NaN on: its peak is then the yellow spike's.
+        if (!(first == 2000.0f && nanLater && window >= 5000)) {
+          EXPECT_GT(orange, 0);
+        }
+        RunStorage storage;
+        ASSERT_TRUE(storage.Acquire(n, window));
+        std::vector<float> out(static_cast<size_t>(n));
+        for (const OutputMode mode : {kTierCode, kColor, kOrange}) {
+          ComputeRun(bars.View(), p, mode, out.data(), storage.arrays());
+          for (int32_t i = 0; i < n; ++i) {
+            float want = 0;
+            model::ModeValue(m, bars, p, mode, i, &want);
+            ASSERT_EQ(FloatBits(out[i]), FloatBits(want)) << "mode " << mode << ", bar " << i;
+          }
         }
       }
     }

@@ -202,11 +202,19 @@ void RollingWindowMaxSteps::FillBlocks(int32_t begin, int32_t end, float* out) n
   }
 }
 
-bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looked) noexcept {
-  assert(window >= 1);
+bool IsWindowPeak(const float* values, int32_t i, int32_t window, int32_t knownPeak,
+                  int64_t* looked) noexcept {
+  assert(window >= 1 && knownPeak < i);
   const int32_t w = window;
-  const int32_t first = w - 1 >= i ? 0 : i - (w - 1);
+  int32_t first = w - 1 >= i ? 0 : i - (w - 1);
   const float v = values[i];
+  if (knownPeak >= first) {
+    // Every value of the known peak's window is at most its own, and bar
+    // i's window starts no earlier: the look stops there.
+    *looked += 1;
+    if (values[knownPeak] > v) return false;
+    first = knownPeak + 1;
+  }
   int32_t j = i;  // values[j] to values[i - 1] are at most v
   bool peak = true;
   for (; j - first >= 16; j -= 16) {
@@ -216,7 +224,18 @@ bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looke
       break;
     }
   }
-  for (; peak && j > first; --j) peak = !(values[j - 1] > v);
+  if (peak && j > first) {
+    if (j >= 16) {
+      // The sixteen values before bar j, without the lanes before the
+      // window's first bar.
+      const int32_t left = j - first;  // 1 to 15
+      const uint32_t lanes = simd::LanesOfSixteen<simd::Compare::kGreater>(values + (j - 16), v);
+      peak = (lanes >> (16 - left)) == 0;
+      j = first;
+    } else {
+      for (; peak && j > first; --j) peak = !(values[j - 1] > v);
+    }
+  }
   *looked += i - j;
   return peak;
 }

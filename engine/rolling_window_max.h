@@ -101,11 +101,18 @@ inline bool AnyNaN(const float* values, int32_t count) noexcept {
 
 // Whether no value among values[max(0, i - W + 1)] to values[i - 1] (W is
 // window) is greater than values[i]: then values[i] is the largest of its
-// window. Looks back from bar i - 1 and stops at the first greater value;
-// adds the number of values it looked at to *looked.
-// REQUIRES: i >= 0, window >= 1, and none of those values nor values[i] is
-// NaN.
-bool IsWindowPeak(const float* values, int32_t i, int32_t window, int64_t* looked) noexcept;
+// window. Looks back from bar i - 1 sixteen values at a time and stops at
+// the first sixteen that hold a greater value; fewer than sixteen left
+// take one more step of sixteen whose lanes before the window are dropped
+// (near bar 0, one value at a time). Adds the number of values from the
+// last one looked at to bar i - 1 to *looked. knownPeak is an
+// earlier bar for which this returned true, or -1: when it lies inside bar
+// i's window the look stops there, since nothing before it in the window
+// is greater than its value (which is looked at as one more value).
+// REQUIRES: i >= 0, window >= 1, knownPeak < i, none of the window's values
+// nor values[i] NaN; knownPeak -1 or a peak of the same window length.
+bool IsWindowPeak(const float* values, int32_t i, int32_t window, int32_t knownPeak,
+                  int64_t* looked) noexcept;
 
 // Fills output[0..count-1] with the outputs above, in one stretch.
 // queue: caller storage of RollingWindowMaxQueueSlots(count, window)

@@ -177,38 +177,65 @@ TEST(RollingWindowMax, MatchesTheDequeModelOnRandomSeries) {
     restarted.Fill(at, n, tail.data());
     ASSERT_TRUE(::orvik::test::SameBits(tail, std::vector<float>(want.begin() + at, want.end())))
         << "started at bar " << at;
+    // The same with the last peak found handed to the next look, as the
+    // orange checks do: the looks of the peaks then cover each bar once.
+    int32_t lastPeak = -1;
+    int64_t peakLooks = 0;
     for (int32_t i = 0; i < n; ++i) {
       int64_t looked = 0;
-      ASSERT_EQ(IsWindowPeak(values.data(), i, w, &looked), values[i] == want[i]) << "bar " << i;
+      ASSERT_EQ(IsWindowPeak(values.data(), i, w, -1, &looked), values[i] == want[i])
+          << "bar " << i;
       ASSERT_LE(looked, std::min<int64_t>(i, w - 1)) << "bar " << i;
+      looked = 0;
+      const bool peak = IsWindowPeak(values.data(), i, w, lastPeak, &looked);
+      ASSERT_EQ(peak, values[i] == want[i]) << "bar " << i << " after a peak at " << lastPeak;
+      ASSERT_LE(looked, std::min<int64_t>(i, w - 1) + 1) << "bar " << i;
+      if (peak) {
+        lastPeak = i;
+        peakLooks += looked;
+      }
     }
+    ASSERT_LE(peakLooks, n);
   }
 }
 
-// Looking back stops at the first greater value, sixteen values a step
-// and then one at a time, and never reaches past the window or bar 0.
+// Looking back stops at the first sixteen values that hold a greater one
+// (the last step in part, or one value at a time near bar 0), and never
+// reaches past the window, bar 0 or a peak found before inside the window.
 TEST(IsWindowPeak, LooksBackToTheFirstGreaterValue) {
-  std::vector<float> values(100, 5.0f);
+  std::vector<float> values(150, 5.0f);
   values[10] = 6.0f;
   values[70] = 7.0f;
   struct Case {
-    int32_t i, window;
+    int32_t i, window, knownPeak;
     bool peak;
     int64_t looked;
   };
   const Case kCases[] = {
-      {0, 50, true, 0},            // bar 0 is its window
-      {9, 50, true, 9},            // ties are peaks; the window reaches bar 0
-      {40, 30, true, 29},          // the 6 lies just outside the window
-      {40, 31, false, 30},         // just inside: a step of sixteen, then one at a time
-      {12, 50, false, 2},          // one at a time from the start
-      {99, INT32_MAX, false, 32},  // found in the second step of sixteen
-      {70, INT32_MAX, true, 70},  {5, 1, true, 0},
+      {0, 50, -1, true, 0},            // bar 0 is its window
+      {9, 50, -1, true, 9},            // ties are peaks; the window reaches bar 0
+      {40, 30, -1, true, 29},          // the 6 lies just outside the window
+      {40, 31, -1, false, 30},         // just inside: two steps of sixteen, the second in part
+      {12, 50, -1, false, 2},          // one at a time from the start
+      {99, INT32_MAX, -1, false, 32},  // found in the second step of sixteen
+      {70, INT32_MAX, -1, true, 70},
+      {5, 1, -1, true, 0},
+      // A peak found before (bar 60 for a window of 50, after the 6 has
+      // left; the 7 for the longest): inside the window the look stops at
+      // it, and answers at once when it is greater; outside the window it
+      // changes nothing.
+      {65, 50, 60, true, 5},
+      {75, 50, 60, false, 15},
+      {99, INT32_MAX, 70, false, 1},
+      {79, 5, 70, true, 4},
+      {99, 30, 69, false, 29},
+      {140, 50, 120, true, 20},  // two steps, the second in part, after it
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(::testing::Message() << "bar " << c.i << ", window " << c.window);
+    SCOPED_TRACE(::testing::Message()
+                 << "bar " << c.i << ", window " << c.window << ", known peak " << c.knownPeak);
     int64_t looked = 0;
-    EXPECT_EQ(IsWindowPeak(values.data(), c.i, c.window, &looked), c.peak);
+    EXPECT_EQ(IsWindowPeak(values.data(), c.i, c.window, c.knownPeak, &looked), c.peak);
     EXPECT_EQ(looked, c.looked);
   }
 }

@@ -126,6 +126,32 @@ inline bool AnyOfSixteen(const float* values, float v) {
 #endif
 }
 
+// The same test as a mask: bit k is set when values[k] is equal to
+// (kEqual) or greater than (kGreater) v, for k from 0 to 15. Costs a few
+// instructions more than AnyOfSixteen; a caller that visits the lanes
+// found takes them from the mask rather than testing sixteen values again.
+template <Compare kCompare>
+inline uint32_t LanesOfSixteen(const float* values, float v) {
+#if defined(__AVX2__)
+  const __m256 target = _mm256_set1_ps(v);
+  const auto lanes = [target](const float* p) {
+    const __m256 x = _mm256_loadu_ps(p);
+    return static_cast<uint32_t>(_mm256_movemask_ps(kCompare == Compare::kEqual
+                                                        ? _mm256_cmp_ps(x, target, _CMP_EQ_OQ)
+                                                        : _mm256_cmp_ps(x, target, _CMP_GT_OS)));
+  };
+  return lanes(values) | lanes(values + 8) << 8;
+#else
+  const __m128 target = _mm_set1_ps(v);
+  const auto lanes = [target](const float* p) {
+    const __m128 x = _mm_loadu_ps(p);
+    return static_cast<uint32_t>(_mm_movemask_ps(
+        kCompare == Compare::kEqual ? _mm_cmpeq_ps(x, target) : _mm_cmpgt_ps(x, target)));
+  };
+  return lanes(values) | lanes(values + 4) << 4 | lanes(values + 8) << 8 | lanes(values + 12) << 12;
+#endif
+}
+
 // Whether one of values[0..15] is greater than factor times its own base,
 // lane by lane: base[k] is multiplied by factor in single precision, as a
 // threshold is. False where either side is NaN.
