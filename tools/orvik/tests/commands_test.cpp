@@ -184,7 +184,7 @@ TEST(RunCommand, RunsEverySymbolOfAFileWithItsSymbol) {
 TEST(RunCommand, WritesTheColumnsOfTableInCsvOrJsonLines) {
   // run --with-bars and table --all write the same records, in the same
   // column order, the symbol after the time.
-  for (const std::string file : {Fixture("two_days.csv"), Fixture("shapes/several_symbols.csv")}) {
+  for (const std::string& file : {Fixture("two_days.csv"), Fixture("shapes/several_symbols.csv")}) {
     for (const char* format : {"csv", "jsonl"}) {
       SCOPED_TRACE(file + " " + format);
       std::vector<std::string> pick;
