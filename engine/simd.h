@@ -102,6 +102,21 @@ inline void CopyLanes(const float* from, float* to) {
 // false where either side is NaN.
 enum class Compare { kEqual, kGreater };
 
+// The lanes of x that are equal to (kEqual) or greater than (kGreater)
+// the lanes of target, all ones where they are.
+#if defined(__AVX2__)
+template <Compare kCompare>
+inline __m256 CompareLanes(__m256 x, __m256 target) {
+  return kCompare == Compare::kEqual ? _mm256_cmp_ps(x, target, _CMP_EQ_OQ)
+                                     : _mm256_cmp_ps(x, target, _CMP_GT_OS);
+}
+#else
+template <Compare kCompare>
+inline __m128 CompareLanes(__m128 x, __m128 target) {
+  return kCompare == Compare::kEqual ? _mm_cmpeq_ps(x, target) : _mm_cmpgt_ps(x, target);
+}
+#endif
+
 // Whether one of values[0..15] is equal to (kEqual) or greater than
 // (kGreater) v: sixteen compares and one test of their lanes.
 template <Compare kCompare>
@@ -109,16 +124,13 @@ inline bool AnyOfSixteen(const float* values, float v) {
 #if defined(__AVX2__)
   const __m256 target = _mm256_set1_ps(v);
   const auto compare = [target](const float* p) {
-    const __m256 x = _mm256_loadu_ps(p);
-    return kCompare == Compare::kEqual ? _mm256_cmp_ps(x, target, _CMP_EQ_OQ)
-                                       : _mm256_cmp_ps(x, target, _CMP_GT_OS);
+    return CompareLanes<kCompare>(_mm256_loadu_ps(p), target);
   };
   return _mm256_movemask_ps(_mm256_or_ps(compare(values), compare(values + 8))) != 0;
 #else
   const __m128 target = _mm_set1_ps(v);
   const auto compare = [target](const float* p) {
-    const __m128 x = _mm_loadu_ps(p);
-    return kCompare == Compare::kEqual ? _mm_cmpeq_ps(x, target) : _mm_cmpgt_ps(x, target);
+    return CompareLanes<kCompare>(_mm_loadu_ps(p), target);
   };
   const __m128 any = _mm_or_ps(_mm_or_ps(compare(values), compare(values + 4)),
                                _mm_or_ps(compare(values + 8), compare(values + 12)));
@@ -135,18 +147,14 @@ inline uint32_t LanesOfSixteen(const float* values, float v) {
 #if defined(__AVX2__)
   const __m256 target = _mm256_set1_ps(v);
   const auto lanes = [target](const float* p) {
-    const __m256 x = _mm256_loadu_ps(p);
-    return static_cast<uint32_t>(_mm256_movemask_ps(kCompare == Compare::kEqual
-                                                        ? _mm256_cmp_ps(x, target, _CMP_EQ_OQ)
-                                                        : _mm256_cmp_ps(x, target, _CMP_GT_OS)));
+    return static_cast<uint32_t>(
+        _mm256_movemask_ps(CompareLanes<kCompare>(_mm256_loadu_ps(p), target)));
   };
   return lanes(values) | lanes(values + 8) << 8;
 #else
   const __m128 target = _mm_set1_ps(v);
   const auto lanes = [target](const float* p) {
-    const __m128 x = _mm_loadu_ps(p);
-    return static_cast<uint32_t>(_mm_movemask_ps(
-        kCompare == Compare::kEqual ? _mm_cmpeq_ps(x, target) : _mm_cmpgt_ps(x, target)));
+    return static_cast<uint32_t>(_mm_movemask_ps(CompareLanes<kCompare>(_mm_loadu_ps(p), target)));
   };
   return lanes(values) | lanes(values + 4) << 4 | lanes(values + 8) << 8 | lanes(values + 12) << 12;
 #endif
