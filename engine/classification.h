@@ -142,7 +142,10 @@ enum class PeakSource {
 };
 
 // The per-bar pass for modes 0 to 11 over bars begin to end - 1: classifies
-// each bar in index order and writes output[i] as the mode selects. The
+// each bar in index order and writes output[i] as the mode selects (the
+// modes whose value needs the yellow tier classify only the groups of
+// sixteen bars that hold a bar over its yellow threshold, and give the
+// others the value of a bar without flags, the same bits). The
 // working arrays hold the bars from begin on (arrays.volumeBaseline[k] is
 // bar begin + k's) and, when begin > 0, arrays.volumeBaseline[-1] holds bar
 // begin - 1's baseline for the look-back. averageVolume is not read, and
