@@ -31,6 +31,14 @@ constexpr int64_t kLooksPerBar = 2;
 // every line), one stage after another, and the block's arithmetic would
 // not overlap its reads. Asking for a line changes no value: the list
 // only decides how fast a mode runs.
+//
+// The k-th array on the list is asked for k * kStaggerBars bars further
+// ahead than the first. A host's large arrays may all start at the same
+// offset within 64 KB (the Windows heap hands out blocks of 512 KB and more
+// at 64 KB boundaries), and then the lines of one bar of all eight arrays
+// fall in one set of the second-level cache and contend in memory, which
+// made the signal modes 1.3x slower at a million bars. Two kilobytes apart
+// they spread over eight sets; arrays that already lie apart stay apart.
 class LinesAhead {
  public:
   LinesAhead(const BarSeries& series, const EngineParameters& p, OutputMode mode,
@@ -52,18 +60,25 @@ class LinesAhead {
     Add(output);
   }
 
-  // Asks for the lines of bar i + distance when i is a multiple of 16 and
-  // that bar is in the series.
+  // Asks for the line of bar i + distance + k * kStaggerBars of the k-th
+  // array when i is a multiple of 16 and that bar is in the series.
   ORVIK_ALWAYS_INLINE void At(int32_t i) const {
-    if ((i & 15) != 0 || i >= limit_) return;
-    for (int32_t j = 0; j < count_; ++j) simd::Prefetch(arrays_[j] + i + distance_);
+    if ((i & 15) != 0) return;
+    // The bars left after bar i + distance, which may be negative; each
+    // sum below stays under barCount, so nothing overflows.
+    const int32_t room = limit_ - i;
+    for (int32_t k = 0; k < count_; ++k) {
+      if (k * kStaggerBars < room) simd::Prefetch(arrays_[k] + i + distance_ + k * kStaggerBars);
+    }
   }
 
  private:
+  static constexpr int32_t kStaggerBars = 512;  // 2 KB of floats
+
   void Add(const float* a) { arrays_[count_++] = a; }
 
-  const int32_t distance_;  // bars
-  const int32_t limit_;     // the first bar whose line ahead lies beyond the series
+  const int32_t distance_;  // bars, at most the series' count
+  const int32_t limit_;     // the series' count less distance
   const float* arrays_[8] = {};
   int32_t count_ = 0;
 };
