@@ -6,7 +6,11 @@
 //
 // Every benchmark records its bar count in a "bars" counter; the reporter
 // reads it, adds the two columns and drops it. Ratios use CPU time, medians
-// when --benchmark_repetitions gives several runs (means otherwise).
+// when --benchmark_repetitions gives several runs (means otherwise). The
+// summary also gives each benchmark's fastest repetition, and the spreads
+// the targets name on those too: on a shared machine another program only
+// ever adds time, so the fastest of several repetitions is the steadier
+// figure of what the code itself costs when a spread is a few percent.
 #include <stdarg.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -52,6 +56,7 @@ struct Entry {
   double bars = 0;
   double nsPerBar = 0;
   double xFloor = 0;
+  double fastestNsPerBar = 0;  // the fastest repetition; 0 when none was seen
 };
 
 class FloorRatioReporter : public benchmark::ConsoleReporter {
@@ -61,7 +66,8 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     if (runs.empty()) return;
-    if (runs.front().run_name.function_name == "floor") {
+    const bool typical = !hasMedians_ || std::any_of(runs.begin(), runs.end(), IsTimeAggregate);
+    if (runs.front().run_name.function_name == "floor" && typical) {
       floorNs_[BarsOf(runs.front())] = Typical(runs);
     }
     if (floorNs_.count(BarsOf(runs.front())) == 0) {
@@ -79,6 +85,18 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // The fastest repetition's time, 0 when the runs hold none (the
+  // repetitions were not passed on, only their aggregates).
+  static double FastestRepetition(const std::vector<Run>& runs) {
+    double fastest = 0;
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const double ns = Nanoseconds(r);
+      if (fastest == 0 || ns < fastest) fastest = ns;
+    }
+    return fastest;
+  }
+
   // The median of the repetitions when there is one, else their mean.
   static double Typical(const std::vector<Run>& runs) {
     for (const Run& r : runs)
@@ -97,13 +115,23 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     if (runs.empty()) return;
     const double bars = BarsOf(runs.front());
     const double floorNs = floorNs_.count(bars) ? floorNs_[bars] : 0.0;
-    // The coefficient of variation has no time to divide; the stddev row
-    // says the same in ns per bar.
+    // With repetitions the table shows only their aggregates: the
+    // repetitions themselves (which interleaved runs report on their own)
+    // are kept only for the fastest. The coefficient of variation has no
+    // time to divide; the stddev row says the same in ns per bar.
+    const std::pair<int64_t, int64_t> order{runs.front().family_index,
+                                            runs.front().per_family_instance_index};
+    const double fastestNs = FastestRepetition(runs);
+    if (fastestNs > 0 && (fastestNs_.count(order) == 0 || fastestNs < fastestNs_[order])) {
+      fastestNs_[order] = fastestNs;
+    }
     runs.erase(std::remove_if(runs.begin(), runs.end(),
-                              [](const Run& r) {
-                                return r.run_type == Run::RT_Aggregate && !IsTimeAggregate(r);
+                              [this](const Run& r) {
+                                return r.run_type == Run::RT_Aggregate ? !IsTimeAggregate(r)
+                                                                       : hasMedians_;
                               }),
                runs.end());
+    if (runs.empty()) return;
     for (Run& r : runs) {
       r.counters.erase("bars");
       if (bars <= 0 || r.error_occurred) continue;
@@ -114,7 +142,7 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
       }
     }
     Entry e;
-    e.order = {runs.front().family_index, runs.front().per_family_instance_index};
+    e.order = order;
     e.family = runs.front().run_name.function_name;
     e.args = runs.front().run_name.args;
     e.bars = bars;
@@ -146,13 +174,18 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     // Interleaved repetitions report in random order; list by registration.
     std::sort(entries_.begin(), entries_.end(),
               [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    for (Entry& e : entries_) {
+      const auto fastest = fastestNs_.find(e.order);
+      if (fastest != fastestNs_.end() && e.bars > 0) e.fastestNsPerBar = fastest->second / e.bars;
+    }
     Print(
         "\nSummary (CPU time, %s; x_floor = multiple of the memory floor "
         "at the same bar count)\n",
         hasMedians_ ? "medians of the repetitions" : "one run each");
-    Print("%-46s %10s %9s\n", "benchmark", "ns/bar", "x_floor");
+    Print("%-46s %10s %9s %10s\n", "benchmark", "ns/bar", "x_floor", "fastest");
     for (const Entry& e : entries_) {
-      Print("%-46s %10.3f %9.2f\n", (e.family + "/" + e.args).c_str(), e.nsPerBar, e.xFloor);
+      Print("%-46s %10.3f %9.2f %10.3f\n", (e.family + "/" + e.args).c_str(), e.nsPerBar, e.xFloor,
+            e.fastestNsPerBar);
     }
     PrintTargets();
   }
@@ -174,35 +207,41 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     };
     for (int64_t n : kBarCounts) {
       const double bars = static_cast<double>(n);
-      // Compute: mode 0 with defaults, and the slowest mode.
+      // Compute: mode 0 with defaults, and the slowest mode, also against
+      // mode 0 of the same family.
       for (const Entry* e : Find("compute/tiers", bars))
         Print("  compute, mode 0, %8.0f bars: %6.2fx floor\n", bars, e->xFloor);
-      const Entry* slowest = nullptr;
-      for (const Entry* e : Find("compute/mode", bars))
-        if (slowest == nullptr || e->xFloor > slowest->xFloor) slowest = e;
-      if (slowest != nullptr)
+      const auto modes = Find("compute/mode", bars);
+      const Entry* slowest = Slowest(modes, &Entry::xFloor);
+      if (slowest != nullptr) {
         Print("  compute, slowest (%s): %6.2fx floor\n", slowest->args.c_str(), slowest->xFloor);
-      // Flat cost across windows, periods and a descending volume: each
-      // sweep's slowest over its fastest, then all three together.
-      const Entry* lo = nullptr;
-      const Entry* hi = nullptr;
-      for (const char* f : {"compute/period", "compute/window", "compute/descending"}) {
-        const Entry* sweepLo = nullptr;
-        const Entry* sweepHi = nullptr;
-        for (const Entry* e : Find(f, bars)) {
-          if (sweepLo == nullptr || e->nsPerBar < sweepLo->nsPerBar) sweepLo = e;
-          if (sweepHi == nullptr || e->nsPerBar > sweepHi->nsPerBar) sweepHi = e;
+        const auto mode0 = std::find_if(modes.begin(), modes.end(), [](const Entry* e) {
+          return e->args.rfind("mode:0/", 0) == 0;
+        });
+        if (mode0 != modes.end()) {
+          const Entry* bySlowest = Slowest(modes, &Entry::nsPerBar);
+          Print("  compute, slowest mode / mode:0 at %8.0f bars: %.2f (%s)\n", bars,
+                bySlowest->nsPerBar / (*mode0)->nsPerBar, bySlowest->args.c_str());
+          const Entry* fastSlowest = Slowest(modes, &Entry::fastestNsPerBar);
+          if ((*mode0)->fastestNsPerBar > 0) {
+            Print("  %-38s fastest repetitions %.2f (%s)\n", "",
+                  fastSlowest->fastestNsPerBar / (*mode0)->fastestNsPerBar,
+                  fastSlowest->args.c_str());
+          }
         }
-        if (sweepLo == nullptr) continue;
-        Print("  flat cost, %-18s at %8.0f bars: slowest/fastest %.2f (%s / %s)\n", f, bars,
-              sweepHi->nsPerBar / sweepLo->nsPerBar, sweepHi->args.c_str(), sweepLo->args.c_str());
-        if (lo == nullptr || sweepLo->nsPerBar < lo->nsPerBar) lo = sweepLo;
-        if (hi == nullptr || sweepHi->nsPerBar > hi->nsPerBar) hi = sweepHi;
       }
-      if (lo != nullptr)
-        Print("  flat cost, all sweeps at %8.0f bars: slowest/fastest %.2f (%s %s / %s %s)\n", bars,
-              hi->nsPerBar / lo->nsPerBar, hi->family.c_str(), hi->args.c_str(), lo->family.c_str(),
-              lo->args.c_str());
+      // Flat cost across windows, periods, a descending volume and equal
+      // spikes: each sweep's slowest over its fastest, then all of them
+      // together, on the medians and on the fastest repetitions.
+      std::vector<const Entry*> all;
+      for (const char* f :
+           {"compute/period", "compute/window", "compute/descending", "compute/equal-spikes"}) {
+        const auto sweep = Find(f, bars);
+        if (sweep.empty()) continue;
+        all.insert(all.end(), sweep.begin(), sweep.end());
+        PrintSpread(std::string(f) + " at", bars, sweep);
+      }
+      if (!all.empty()) PrintSpread("all sweeps at", bars, all);
       // Whole call against the engine run alone.
       for (const char* g : {"tiers", "signals", "prevday", "levels"}) {
         const auto call = Find(std::string("call/") + g, bars);
@@ -229,7 +268,44 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  // The entry with the greatest figure (nullptr when there is none).
+  static const Entry* Slowest(const std::vector<const Entry*>& entries, double Entry::*figure) {
+    const Entry* slowest = nullptr;
+    for (const Entry* e : entries)
+      if (slowest == nullptr || e->*figure > slowest->*figure) slowest = e;
+    return slowest;
+  }
+
+  static const Entry* Fastest(const std::vector<const Entry*>& entries, double Entry::*figure) {
+    const Entry* fastest = nullptr;
+    for (const Entry* e : entries)
+      if (fastest == nullptr || e->*figure < fastest->*figure) fastest = e;
+    return fastest;
+  }
+
+  // One line of a sweep's spread: its slowest over its fastest entry by the
+  // median, then by the fastest repetition when the repetitions were seen.
+  void PrintSpread(const std::string& what, double bars,
+                   const std::vector<const Entry*>& sweep) const {
+    const auto name = [&sweep](const Entry* e) {
+      const bool oneFamily = sweep.front()->family == sweep.back()->family;
+      return oneFamily ? e->args : e->family + " " + e->args;
+    };
+    const Entry* hi = Slowest(sweep, &Entry::nsPerBar);
+    const Entry* lo = Fastest(sweep, &Entry::nsPerBar);
+    Print("  flat cost, %-26s %8.0f bars: slowest/fastest %.2f (%s / %s)\n", what.c_str(), bars,
+          hi->nsPerBar / lo->nsPerBar, name(hi).c_str(), name(lo).c_str());
+    const Entry* fastHi = Slowest(sweep, &Entry::fastestNsPerBar);
+    const Entry* fastLo = Fastest(sweep, &Entry::fastestNsPerBar);
+    if (fastLo->fastestNsPerBar > 0) {
+      Print("  %-38s fastest repetitions %.2f (%s / %s)\n", "",
+            fastHi->fastestNsPerBar / fastLo->fastestNsPerBar, name(fastHi).c_str(),
+            name(fastLo).c_str());
+    }
+  }
+
   std::map<double, double> floorNs_;
+  std::map<std::pair<int64_t, int64_t>, double> fastestNs_;  // by registration order
   std::vector<std::vector<Run>> pending_;
   std::vector<Entry> entries_;
   bool hasMedians_;
