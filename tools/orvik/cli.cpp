@@ -293,6 +293,11 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
                    "rounds of one batch (calls lasting 2 ms) of every function; the median "
                    "batch is shown (default 151)")
       ->check(WholeNumber(1, 100000));
+  benchCommand
+      ->add_option("--arrays", bench.arrays,
+                   "own (default: the runner's arrays as allocated) or 64k (each input array "
+                   "16 bytes past a 64 KB boundary, as the Windows heap gives large blocks)")
+      ->check(CLI::IsMember({"own", "64k"}));
   AddFormatOption(benchCommand, &benchFormat);
   AddLibraryOption(benchCommand, &bench.library);
 

@@ -12,9 +12,12 @@
 // per-batch times per call: the median and not the minimum, so that a cost
 // which shows in most batches but not all (a heap that hands out fresh
 // pages now and then) stays in the figure, for every build alike.
+#include <stdint.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -68,6 +71,39 @@ int64_t CalibrateBatch(const PluginSession& session, const TimedFunction& f, con
   }
 }
 
+// The seven input arrays of bars copied into one block, each starting 16
+// bytes past a 64 KB boundary: the Windows heap hands out every block of
+// 512 KB or more at such an offset, so that in a host all of a series'
+// arrays share their address's low 16 bits, and the lines of one bar of
+// each fall in one set of the second-level cache. glibc's arrays lie at
+// other offsets, so this lets the native library be timed on the layout
+// the DLL meets.
+class ArraysAt64K {
+ public:
+  explicit ArraysAt64K(const host::Bars& bars) {
+    constexpr size_t kAlign = 65536;
+    const size_t bytes = static_cast<size_t>(bars.size()) * sizeof(float);
+    const size_t stride = (bytes + kHeader + kAlign - 1) / kAlign * kAlign;
+    block_.reset(new char[stride * host::Bars::kArrayCount + kAlign]);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block_.get());
+    char* first = block_.get() + ((kAlign - at % kAlign) % kAlign) + kHeader;
+    for (size_t k = 0; k < host::Bars::kArrayCount; ++k) {
+      arrays_[k] = reinterpret_cast<float*>(first + k * stride);
+      std::copy(bars.Array(k).begin(), bars.Array(k).end(), arrays_[k]);
+    }
+  }
+
+  // Points the seven Array records of args (the first seven) at the copies.
+  void Use(std::vector<FormulaValue>* args) const {
+    for (size_t k = 0; k < host::Bars::kArrayCount; ++k) (*args)[k].array = arrays_[k];
+  }
+
+ private:
+  static constexpr size_t kHeader = 16;  // a heap block's header before its data
+  std::unique_ptr<char[]> block_;
+  float* arrays_[host::Bars::kArrayCount] = {};
+};
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t m = values.size() / 2;
@@ -83,6 +119,11 @@ void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& 
   err << "Median of " << options.repetitions << " batches per function over " << bars.size()
       << " synthetic bars, through " << session.path() << "; a batch is as many calls as last "
       << kBatchSeconds * 1e3 << " ms, one batch of every function per round\n";
+  std::unique_ptr<ArraysAt64K> at64K;
+  if (options.arrays == "64k") {
+    at64K = std::make_unique<ArraysAt64K>(bars.bars);
+    err << "The input arrays lie 16 bytes past 64 KB boundaries, as the Windows heap puts them\n";
+  }
 
   // The result array is the host's: it keeps it across calls, as a charting
   // host keeps its own arrays, so that the figures are the plug-in's part
@@ -98,6 +139,7 @@ void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& 
     f.row = &row;
     f.name = row.name != nullptr ? row.name : "(unnamed)";
     f.args = bars.bars.Args(NumbersFor(f.name, defaults));
+    if (at64K != nullptr) at64K->Use(&f.args);
     f.batch = CalibrateBatch(session, f, bars.bars, &result);
     f.perCall.reserve(static_cast<size_t>(options.repetitions));
     functions.push_back(std::move(f));

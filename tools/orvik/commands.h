@@ -188,6 +188,11 @@ struct BenchOptions {
   std::string library;
   int64_t bars = 200000;
   int64_t repetitions = 151;  // rounds
+  // Where the seven input arrays lie: "own", the runner's own arrays where
+  // the C library put them, or "64k", one after another in one block, each
+  // 16 bytes past a 64 KB boundary, as the Windows heap hands out large
+  // blocks (at every 64 KB offset alike, whatever glibc does).
+  std::string arrays = "own";
   OutputFormat format = OutputFormat::kTable;
 };
 void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& err);

@@ -380,6 +380,12 @@ TEST(BenchCommand, TimesEveryFunction) {
   EXPECT_EQ(
       csv.out.rfind("function,variant,ms_per_call,ns_per_bar,mbars_per_s\nRunCoreEngine,chart,", 0),
       0u);
+  // The arrays laid out as the Windows heap puts them.
+  const auto at64K = Orvik({"bench", "--bars", "700", "--repetitions", "1", "--arrays", "64k"});
+  ASSERT_EQ(at64K.status, 0) << at64K.err;
+  EXPECT_NE(at64K.err.find("16 bytes past 64 KB boundaries"), std::string::npos);
+  EXPECT_FALSE(WordsOfLine(at64K.out, "GetSignalArray").empty());
+  EXPECT_EQ(Orvik({"bench", "--bars", "700", "--arrays", "4k"}).status, 2);
 }
 
 }  // namespace
