@@ -294,6 +294,11 @@ int OrvikMain(int argc, const char* const* argv, std::ostream& out, std::ostream
                    "batch is shown (default 151)")
       ->check(WholeNumber(1, 100000));
   benchCommand
+      ->add_option("--function", bench.functions,
+                   "function to time (default: all), any case; repeatable, or NAME,NAME,...")
+      ->allow_extra_args(false)
+      ->delimiter(',');
+  benchCommand
       ->add_option("--arrays", bench.arrays,
                    "own (default: the runner's arrays as allocated) or 64k (each input array "
                    "16 bytes past a 64 KB boundary, as the Windows heap gives large blocks)")

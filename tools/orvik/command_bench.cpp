@@ -114,6 +114,13 @@ double Median(std::vector<double> values) {
 
 void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& err) {
   PluginSession session(options.library);
+  // Unknown names are refused before anything is timed.
+  std::vector<const FunctionEntry*> rows;
+  if (options.functions.empty()) {
+    for (const FunctionEntry& row : session.table()) rows.push_back(&row);
+  } else {
+    for (const std::string& name : options.functions) rows.push_back(&session.Find(name));
+  }
   const BarFile bars = SyntheticBars(static_cast<size_t>(options.bars), 1);
   const double n = static_cast<double>(bars.size());
   err << "Median of " << options.repetitions << " batches per function over " << bars.size()
@@ -134,10 +141,10 @@ void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& 
   std::vector<float> result;
   const ArgumentValues defaults;
   std::vector<TimedFunction> functions;
-  for (const FunctionEntry& row : session.table()) {
+  for (const FunctionEntry* row : rows) {
     TimedFunction f;
-    f.row = &row;
-    f.name = row.name != nullptr ? row.name : "(unnamed)";
+    f.row = row;
+    f.name = row->name != nullptr ? row->name : "(unnamed)";
     f.args = bars.bars.Args(NumbersFor(f.name, defaults));
     if (at64K != nullptr) at64K->Use(&f.args);
     f.batch = CalibrateBatch(session, f, bars.bars, &result);

@@ -186,6 +186,7 @@ int CommandBacktest(const BacktestOptions& options, std::ostream& out, std::ostr
 // of each function's batches.
 struct BenchOptions {
   std::string library;
+  std::vector<std::string> functions;  // names, any case; empty: all, in table order
   int64_t bars = 200000;
   int64_t repetitions = 151;  // rounds
   // Where the seven input arrays lie: "own", the runner's own arrays where

@@ -380,12 +380,16 @@ TEST(BenchCommand, TimesEveryFunction) {
   EXPECT_EQ(
       csv.out.rfind("function,variant,ms_per_call,ns_per_bar,mbars_per_s\nRunCoreEngine,chart,", 0),
       0u);
-  // The arrays laid out as the Windows heap puts them.
-  const auto at64K = Orvik({"bench", "--bars", "700", "--repetitions", "1", "--arrays", "64k"});
+  // Two functions, on the arrays laid out as the Windows heap puts them.
+  const auto at64K = Orvik({"bench", "--bars", "700", "--repetitions", "1", "--arrays", "64k",
+                            "--function", "getsignalarray,RunCoreEngine"});
   ASSERT_EQ(at64K.status, 0) << at64K.err;
   EXPECT_NE(at64K.err.find("16 bytes past 64 KB boundaries"), std::string::npos);
-  EXPECT_FALSE(WordsOfLine(at64K.out, "GetSignalArray").empty());
+  EXPECT_EQ(at64K.out.find("GetSignalArray"), at64K.out.find('\n') + 1);  // in the order asked
+  EXPECT_FALSE(WordsOfLine(at64K.out, "RunCoreEngine").empty());
+  EXPECT_TRUE(WordsOfLine(at64K.out, "GetColorArray").empty());
   EXPECT_EQ(Orvik({"bench", "--bars", "700", "--arrays", "4k"}).status, 2);
+  EXPECT_EQ(Orvik({"bench", "--bars", "700", "--function", "GetSignal"}).status, 2);
 }
 
 }  // namespace
