@@ -192,7 +192,7 @@ struct BenchOptions {
   // Where the seven input arrays lie: "own", the runner's own arrays where
   // the C library put them, or "64k", one after another in one block, each
   // 16 bytes past a 64 KB boundary, as the Windows heap hands out large
-  // blocks (at every 64 KB offset alike, whatever glibc does).
+  // blocks (all at one offset within 64 KB, unlike glibc's).
   std::string arrays = "own";
   OutputFormat format = OutputFormat::kTable;
 };
