@@ -234,14 +234,16 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
       // spikes: each sweep's slowest over its fastest, then all of them
       // together, on the medians and on the fastest repetitions.
       std::vector<const Entry*> all;
+      int sweeps = 0;
       for (const char* f :
            {"compute/period", "compute/window", "compute/descending", "compute/equal-spikes"}) {
         const auto sweep = Find(f, bars);
         if (sweep.empty()) continue;
         all.insert(all.end(), sweep.begin(), sweep.end());
         PrintSpread(std::string(f) + " at", bars, sweep);
+        ++sweeps;
       }
-      if (!all.empty()) PrintSpread("all sweeps at", bars, all);
+      if (sweeps > 1) PrintSpread("all sweeps at", bars, all);
       // Whole call against the engine run alone.
       for (const char* g : {"tiers", "signals", "prevday", "levels"}) {
         const auto call = Find(std::string("call/") + g, bars);
