@@ -75,6 +75,74 @@ inline float FloatFromBits(uint32_t b) {
   return f;
 }
 
+// The float after and before a finite f (-0 counts as +0). Not for NaN or
+// infinities.
+inline float NextFloatUp(float f) {
+  const uint32_t b = FloatBits(f);
+  if ((b & 0x7FFFFFFFu) == 0) return FloatFromBits(1);  // +-0: the least positive float
+  return FloatFromBits((b >> 31) != 0 ? b - 1 : b + 1);
+}
+
+inline float NextFloatDown(float f) {
+  const uint32_t b = FloatBits(f);
+  if ((b & 0x7FFFFFFFu) == 0) return FloatFromBits(0x80000001u);  // the greatest negative
+  return FloatFromBits((b >> 31) != 0 ? b + 1 : b - 1);
+}
+
+// RoundHalfAway(v) >= from && RoundHalfAway(v) < to for every float v, as
+// two float compares and no rounding, so that a loop over bars keeps fewer
+// values in its registers: ((v >= lo) & (v < hi)) != inverted. The
+// rounding is monotone over the floats up to 2147483520 (the last whose
+// shifted value fits) and INT32_MIN above it and for NaN, so each bound
+// K above INT32_MIN holds from the least float whose rounding reaches K up
+// to 2147483520, and a bound of INT32_MIN holds for every float.
+struct RoundedWindow {
+  float lo = 0.0f;
+  float hi = 0.0f;
+  bool inverted = false;
+};
+
+inline bool InRoundedWindow(const RoundedWindow& w, float v) {
+  return ((v >= w.lo) & (v < w.hi)) != w.inverted;
+}
+
+// The least float whose RoundHalfAway is k or more. REQUIRES: INT32_MIN < k
+// <= 2147483520.
+inline float LeastRoundingTo(int32_t k) {
+  // k - 0.5 is the bound when it is a float; elsewhere the nearest float
+  // lies within a step or two, and the walks below settle it exactly.
+  float x = static_cast<float>(static_cast<double>(k) - 0.5);
+  while (RoundHalfAway(x) < k) x = NextFloatUp(x);
+  while (RoundHalfAway(NextFloatDown(x)) >= k) x = NextFloatDown(x);
+  return x;
+}
+
+// The window from from (inclusive) to to (exclusive) in rounded times.
+inline RoundedWindow RoundedWindowOf(int32_t from, int32_t to) {
+  constexpr int32_t kTop = 2147483520;      // the rounding of the last float that fits
+  constexpr float kBeyond = 2147483648.0f;  // the first float that does not
+  RoundedWindow never;                      // ((v >= inf) & (v < -inf)) holds for no float
+  never.lo = __builtin_inff();
+  never.hi = -__builtin_inff();
+  if (to == INT32_MIN) return never;  // nothing rounds below INT32_MIN
+  if (from == INT32_MIN) {
+    // Every float but those at or over to: NaN and the floats beyond the
+    // last that fits round to INT32_MIN.
+    RoundedWindow w = never;
+    w.inverted = true;
+    if (to <= kTop) {
+      w.lo = LeastRoundingTo(to);
+      w.hi = kBeyond;
+    }
+    return w;
+  }
+  if (from > kTop) return never;
+  RoundedWindow w;
+  w.lo = LeastRoundingTo(from);
+  w.hi = to <= kTop ? LeastRoundingTo(to) : kBeyond;
+  return w;
+}
+
 // The float with x's magnitude and s's sign bit.
 inline float CopySign(float x, float s) {
   return FloatFromBits((FloatBits(x) & 0x7FFFFFFFu) | (FloatBits(s) & 0x80000000u));

@@ -3,6 +3,8 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/same_bits.h"
@@ -118,6 +120,52 @@ TEST(InOpeningWindow, HoldsFrom91500To91999Inclusive) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(InOpeningWindow(c.in), c.want);
   }
+}
+
+// RoundedWindowOf's two compares must agree with the rounding itself for
+// every bound pair and float: each pair is checked on a strided sweep of
+// all floats and on the floats next to each bound's least float, where an
+// off-by-one step would show.
+TEST(RoundedWindow, AgreesWithTheRoundedTimeForEveryBoundAndFloat) {
+  const int32_t kBounds[] = {INT32_MIN,  INT32_MIN + 1, -16777217, -91500,   -1,       0,
+                             1,          91500,         150000,    16777216, 16777217, 2147483392,
+                             2147483520, 2147483521,    INT32_MAX};
+  std::vector<float> floats = {kNaN, -kNaN, kInf,          -kInf,
+                               0.0f, -0.0f, 2147483648.0f, -2147483648.0f};
+  for (int32_t k : kBounds) {
+    for (double d : {-1.0, -0.5, 0.0, 0.5, 1.0}) {
+      float x = static_cast<float>(static_cast<double>(k) + d);
+      floats.push_back(x);
+      for (int step = 0; step < 3; ++step) {
+        x = NextFloatDown(x);
+        floats.push_back(x);
+      }
+      x = static_cast<float>(static_cast<double>(k) + d);
+      for (int step = 0; step < 3; ++step) {
+        x = NextFloatUp(x);
+        floats.push_back(x);
+      }
+    }
+  }
+  int failures = 0;
+  const auto check = [&failures](int32_t from, int32_t to, const RoundedWindow& w, float x) {
+    const int32_t t = RoundHalfAway(x);
+    if (InRoundedWindow(w, x) == (t >= from && t < to)) return;
+    if (++failures <= 10) {
+      ADD_FAILURE() << "window " << from << " to " << to << ", time " << test::DescribeFloat(x)
+                    << " rounds to " << t;
+    }
+  };
+  for (int32_t from : kBounds) {
+    for (int32_t to : kBounds) {
+      const RoundedWindow w = RoundedWindowOf(from, to);
+      for (float x : floats) check(from, to, w, x);
+      // 65521 is prime: each pair meets every exponent and many mantissas.
+      for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521)
+        check(from, to, w, FloatFromBits(static_cast<uint32_t>(bits)));
+    }
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 // RoundFloat and FloorFloat must give the C library's roundf and

@@ -8,7 +8,9 @@ inline namespace ORVIK_SIMD_PATH {
 
 namespace {
 
-inline float Flag(bool b) { return b ? 1.0f : 0.0f; }
+// 1 or +0, selected by bit operations (see Select), so that every pass over
+// bars vectorises whatever else its loop holds.
+inline float Flag(bool b) { return Select(b, 1.0f, 0.0f); }
 
 // The value a mode from 0 to 11 writes for a bar's flags. Written as sums
 // and one-way selects rather than chains of conditions: the tiers exclude
@@ -89,8 +91,9 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   columns.baseline = baseline;
   columns.prevDayHigh = prevHigh;
   columns.prevDayLow = prevLow;
+  const RoundedWindow blueWindow = RoundedWindowOf(p.blueStartTime, p.blueEndTime);
   const auto classify = [&](int32_t k, float peakK, bool lookBack) {
-    return ModeValue<kMode>(ClassifyKernel(p, InputsAt(columns, k, peakK, lookBack)));
+    return ModeValue<kMode>(ClassifyKernel(p, blueWindow, InputsAt(columns, k, peakK, lookBack)));
   };
   int32_t k = 0;
   if (begin == 0 && n > 0) {
@@ -198,7 +201,9 @@ BarFlags ClassifyBar(const BarSeries& series, const EngineParameters& parameters
   columns.baseline = arrays.volumeBaseline;
   columns.prevDayHigh = arrays.prevDayHigh;
   columns.prevDayLow = arrays.prevDayLow;
-  return ClassifyKernel(parameters, InputsAt(columns, i, arrays.volumePeak[i], i > 0));
+  return ClassifyKernel(parameters,
+                        RoundedWindowOf(parameters.blueStartTime, parameters.blueEndTime),
+                        InputsAt(columns, i, arrays.volumePeak[i], i > 0));
 }
 
 OrangeValues OrangeValuesOf(OutputMode mode) noexcept {

@@ -86,16 +86,17 @@ ORVIK_ALWAYS_INLINE BarInputs InputsAt(const BarColumns& c, int32_t k, float pea
 // days). On the first day (NoPreviousDay) there is no breakout.
 // Written with & and | on plain values and no early exit, and always
 // inlined, so that the pass over bars vectorises (four bars per instruction
-// on SSE2) with the flags in registers.
-ORVIK_ALWAYS_INLINE BarFlags ClassifyKernel(const EngineParameters& p, const BarInputs& b) {
+// on SSE2) with the flags in registers. blueWindow is
+// RoundedWindowOf(p.blueStartTime, p.blueEndTime): the blue window's test
+// on the rounded time, without the rounding.
+ORVIK_ALWAYS_INLINE BarFlags ClassifyKernel(const EngineParameters& p,
+                                            const RoundedWindow& blueWindow, const BarInputs& b) {
   BarFlags f;
-  const int32_t t = RoundHalfAway(b.timeOfDay);
   const float v = b.volume;
   const bool previousOver = b.lookBack & (b.previousVolume > p.yellowFactor * b.previousBaseline);
   const bool decliningFollowOn = previousOver & (v < b.previousVolume);
   f.yellow = (v > p.yellowFactor * b.baseline) & !decliningFollowOn;
-  f.blue =
-      (v > p.blueFactor * b.baseline) & (t >= p.blueStartTime) & (t < p.blueEndTime) & !f.yellow;
+  f.blue = (v > p.blueFactor * b.baseline) & InRoundedWindow(blueWindow, b.timeOfDay) & !f.yellow;
   f.orange = (v == b.peak) & (v > p.orangeFactor * b.baseline) & !f.yellow & !f.blue;
   const bool hasPrevious = !((b.prevDayHigh == NoPreviousDay) | (b.prevDayLow == NoPreviousDay));
   f.aboveDayHigh = hasPrevious & (b.close > b.prevDayHigh);
