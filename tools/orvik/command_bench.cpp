@@ -115,12 +115,7 @@ double Median(std::vector<double> values) {
 void CommandBench(const BenchOptions& options, std::ostream& out, std::ostream& err) {
   PluginSession session(options.library);
   // Unknown names are refused before anything is timed.
-  std::vector<const FunctionEntry*> rows;
-  if (options.functions.empty()) {
-    for (const FunctionEntry& row : session.table()) rows.push_back(&row);
-  } else {
-    for (const std::string& name : options.functions) rows.push_back(&session.Find(name));
-  }
+  const std::vector<const FunctionEntry*> rows = session.Rows(options.functions);
   const BarFile bars = SyntheticBars(static_cast<size_t>(options.bars), 1);
   const double n = static_cast<double>(bars.size());
   err << "Median of " << options.repetitions << " batches per function over " << bars.size()

@@ -12,12 +12,7 @@ PreparedBars PrepareBars(const BarsRequest& request, std::ostream& err) {
   PluginSession session(request.library);
 
   // Unknown names are refused before the file is read.
-  std::vector<const FunctionEntry*> rows;
-  if (request.functions.empty()) {
-    for (const FunctionEntry& row : session.table()) rows.push_back(&row);
-  } else {
-    for (const std::string& name : request.functions) rows.push_back(&session.Find(name));
-  }
+  std::vector<const FunctionEntry*> rows = session.Rows(request.functions);
   if (request.tableOrder) {
     // The rows point into the session's one table, so their addresses are
     // in table order.

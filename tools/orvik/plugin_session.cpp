@@ -56,6 +56,16 @@ const FunctionEntry& PluginSession::Find(std::string_view name) const {
                    FunctionNames(table_));
 }
 
+std::vector<const FunctionEntry*> PluginSession::Rows(const std::vector<std::string>& names) const {
+  std::vector<const FunctionEntry*> rows;
+  if (names.empty()) {
+    for (const FunctionEntry& row : table_) rows.push_back(&row);
+  } else {
+    for (const std::string& name : names) rows.push_back(&Find(name));
+  }
+  return rows;
+}
+
 namespace {
 
 // The row's name for messages.

@@ -37,6 +37,11 @@ class PluginSession {
   // UsageError with the nearest name and the list the library has.
   const FunctionEntry& Find(std::string_view name) const;
 
+  // The rows of names, each found as Find finds it and in the order given;
+  // every row of the table, in table order, when names is empty. Throws as
+  // Find does.
+  std::vector<const FunctionEntry*> Rows(const std::vector<std::string>& names) const;
+
   // Calls the row's function as the host does over bars (the seven arrays,
   // then numbers at positions 7 and on) and returns one value per bar.
   // Throws CommandError when the function does not hand back the host's
