@@ -194,12 +194,12 @@ class BlockStages {
 
  private:
   // averageVolume and, for a mode that reads them, the previous-day
-  // levels in one pass, which also asks for the next block's lines
+  // levels, while the mean's pass asks for the next block's lines
   // (LinesAhead). The tiers skip the day range, and with it three of the
   // series' arrays. While the window sums are exact the mean is formed four
-  // bars at a time and the day range four bars beside it; from the first
-  // bar where they may not be, the carried sum is a serial chain of two
-  // additions per bar and the day range runs in its shadow.
+  // bars at a time, with the day range beside it or after it; from the
+  // first bar where they may not be, the carried sum is a serial chain of
+  // two additions per bar and the day range runs in its shadow.
   void FillMeanAndDays(int32_t begin, int32_t end) {
     if (readsDays_) {
       FillMean<true>(begin, end);
@@ -215,8 +215,9 @@ class BlockStages {
     float* __restrict prevHigh = arrays_.prevDayHigh;
     float* __restrict prevLow = arrays_.prevDayLow;
     if (exact_) {
-      if constexpr (kDays) {
-        // The day range of each group of four goes beside the group's mean.
+      if constexpr (kDays && simd::kLanes == exact_mean::kGroup) {
+        // The SSE2 build: the day range of each group of four goes beside
+        // the group's mean, whose two-lane divisions leave the room.
         PreviousDayGroups groups(&days_, begin);
         mean_ = ExactRollingMeanGroups(
             s.volume, period_, exactLimit_, mean_, end, mean, [&](int32_t i) {
@@ -227,6 +228,10 @@ class BlockStages {
       } else {
         mean_ = ExactRollingMeanGroups(s.volume, period_, exactLimit_, mean_, end, mean,
                                        [&](int32_t i) { ahead_.At(i); });
+        // The AVX2 build: the mean's groups keep the vector units busy, so
+        // the day range gains nothing beside them; in a loop of its own it
+        // takes eight bars a step instead of four.
+        if constexpr (kDays) StepPreviousDays(days_, begin, mean_.next, prevHigh, prevLow);
       }
       exact_ = mean_.next == end;
     }

@@ -3,10 +3,13 @@
 namespace orvik {
 inline namespace ORVIK_SIMD_PATH {
 
-void PreviousDaySteps::Fold(__m128 lanesHigh, __m128 lanesLow, int32_t from, int32_t end) {
-  __m128 h = _mm_max_ps(lanesHigh, simd::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesHigh));
+void PreviousDaySteps::Fold(simd::Lanes lanesHigh, simd::Lanes lanesLow, int32_t from,
+                            int32_t end) {
+  const __m128 fourHigh = simd::MaxOfHalves(lanesHigh);
+  __m128 h = _mm_max_ps(fourHigh, simd::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(fourHigh));
   h = _mm_max_ps(h, _mm_movehl_ps(h, h));
-  __m128 l = _mm_min_ps(lanesLow, simd::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(lanesLow));
+  const __m128 fourLow = simd::MinOfHalves(lanesLow);
+  __m128 l = _mm_min_ps(fourLow, simd::Shuffle<_MM_SHUFFLE(2, 3, 0, 1)>(fourLow));
   l = _mm_min_ps(l, _mm_movehl_ps(l, l));
   const float high = _mm_cvtss_f32(h);
   const float low = _mm_cvtss_f32(l);
@@ -22,10 +25,10 @@ void PreviousDaySteps::Fold(__m128 lanesHigh, __m128 lanesLow, int32_t from, int
   }
 }
 
-void PreviousDaySteps::FoldAndStepFour(__m128 lanesHigh, __m128 lanesLow, int32_t from, int32_t i,
-                                       float* prevHigh, float* prevLow) {
+void PreviousDaySteps::FoldAndStepLanes(simd::Lanes lanesHigh, simd::Lanes lanesLow, int32_t from,
+                                        int32_t i, float* prevHigh, float* prevLow) {
   Fold(lanesHigh, lanesLow, from, i);
-  for (int32_t j = 0; j < 4; ++j) {
+  for (int32_t j = 0; j < simd::kLanes; ++j) {
     Next(i + j);
     prevHigh[j] = high();
     prevLow[j] = low();

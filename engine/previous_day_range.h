@@ -27,7 +27,8 @@ void PreviousDayRange(const BarSeries& series, float* prevHigh, float* prevLow) 
 // beside it: Next(i) is called for i = 0, 1, 2, ... in order and leaves bar
 // i's levels in high() and low(). The carried range is known when a day
 // begins, so each bar's levels are ready as it is scanned.
-// PreviousDayGroups steps the same state four bars at a time.
+// PreviousDayGroups steps the same state one register's bars
+// (simd::kLanes) at a time.
 class PreviousDaySteps {
  public:
   // Bar 0 begins a day: the state before it has a key unlike bar 0's (in
@@ -38,7 +39,7 @@ class PreviousDaySteps {
         dayKey_(series.dayKey),
         key_(RoundHalfAway(series.dayKey[0]) ^ 1),
         keyBits_(~FloatBits(series.dayKey[0])),
-        keyBitsLanes_(_mm_set1_epi32(static_cast<int32_t>(keyBits_))) {}
+        keyBitsLanes_(simd::SetBitLanes(keyBits_)) {}
 
   void Next(int32_t i) {
     // Bars of one day mostly repeat their key's bits, which round alike:
@@ -47,7 +48,7 @@ class PreviousDaySteps {
     bool newDay = false;
     if (bits != keyBits_) {
       keyBits_ = bits;
-      keyBitsLanes_ = _mm_set1_epi32(static_cast<int32_t>(bits));
+      keyBitsLanes_ = simd::SetBitLanes(bits);
       const int32_t key = RoundHalfAway(dayKey_[i]);
       newDay = key != key_;
       key_ = key;
@@ -55,8 +56,8 @@ class PreviousDaySteps {
     const float h = high_[i];
     const float l = low_[i];
     if (newDay) {
-      carriedHigh_ = _mm_set1_ps(dayHigh_);
-      carriedLow_ = _mm_set1_ps(dayLow_);
+      carriedHigh_ = simd::SetLanes(dayHigh_);
+      carriedLow_ = simd::SetLanes(dayLow_);
       dayHigh_ = h;
       dayLow_ = l;
     } else {
@@ -65,8 +66,8 @@ class PreviousDaySteps {
     }
   }
 
-  float high() const { return _mm_cvtss_f32(carriedHigh_); }
-  float low() const { return _mm_cvtss_f32(carriedLow_); }
+  float high() const { return simd::FirstLane(carriedHigh_); }
+  float low() const { return simd::FirstLane(carriedLow_); }
 
  private:
   friend class PreviousDayGroups;
@@ -76,28 +77,29 @@ class PreviousDaySteps {
   // value is one value whatever lane holds it, except for +0 and -0, where
   // the first in bar order must win: then the bars are folded one by one
   // instead. The lanes never hold NaN (-inf and +inf start them).
-  void Fold(__m128 lanesHigh, __m128 lanesLow, int32_t from, int32_t end);
+  void Fold(simd::Lanes lanesHigh, simd::Lanes lanesLow, int32_t from, int32_t end);
 
-  // Fold, then Next for bars i to i + 3, writing their levels to
-  // prevHigh[0..3] and prevLow[0..3]. Out of line: a day begins in one
-  // group of a day's hundreds of bars.
-  void FoldAndStepFour(__m128 lanesHigh, __m128 lanesLow, int32_t from, int32_t i, float* prevHigh,
-                       float* prevLow);
+  // Fold, then Next for bars i to i + simd::kLanes - 1, writing their
+  // levels to prevHigh[0..] and prevLow[0..]. Out of line: a day begins in
+  // one group of a day's hundreds of bars.
+  void FoldAndStepLanes(simd::Lanes lanesHigh, simd::Lanes lanesLow, int32_t from, int32_t i,
+                        float* prevHigh, float* prevLow);
 
   const float* high_;
   const float* low_;
   const float* dayKey_;
   // The range of the day before, in every lane.
-  __m128 carriedHigh_ = _mm_set1_ps(NoPreviousDay);
-  __m128 carriedLow_ = _mm_set1_ps(NoPreviousDay);
+  simd::Lanes carriedHigh_ = simd::SetLanes(NoPreviousDay);
+  simd::Lanes carriedLow_ = simd::SetLanes(NoPreviousDay);
   float dayHigh_ = NoPreviousDay;  // the range of the current day so far
   float dayLow_ = NoPreviousDay;
-  int32_t key_;           // the current day's rounded key
-  uint32_t keyBits_;      // the bits of the last bar's key
-  __m128i keyBitsLanes_;  // keyBits_ in every lane
+  int32_t key_;                  // the current day's rounded key
+  uint32_t keyBits_;             // the bits of the last bar's key
+  simd::BitLanes keyBitsLanes_;  // keyBits_ in every lane
 };
 
-// Steps a PreviousDaySteps over the groups of four bars i, i + 4, i + 8, ...
+// Steps a PreviousDaySteps over the groups of simd::kLanes bars i,
+// i + kLanes, i + 2 * kLanes, ...
 // (any i to begin with, then each group the one after the last), writing
 // their levels. A group whose keys repeat the bits of the last bar's key
 // lies within one day: its bars wait, lane by lane, in a running maximum
@@ -120,18 +122,19 @@ class PreviousDayGroups {
     Reset(next);
   }
 
-  // Steps bars i to i + 3 and writes their levels to prevHigh[0..3] and
-  // prevLow[0..3]. REQUIRES: i is the next bar; i + 4 <= barCount.
+  // Steps bars i to i + kLanes - 1 and writes their levels to
+  // prevHigh[0..kLanes-1] and prevLow[0..kLanes-1].
+  // REQUIRES: i is the next bar; i + kLanes <= barCount.
   void Step(int32_t i, float* prevHigh, float* prevLow) {
     if (simd::SameBitsAsLanes(dayKey_ + i, keyBitsLanes_)) {
-      lanesHigh_ = _mm_max_ps(simd::Load(high_ + i), lanesHigh_);
-      lanesLow_ = _mm_min_ps(simd::Load(low_ + i), lanesLow_);
-      simd::Store(prevHigh, carriedHigh_);
-      simd::Store(prevLow, carriedLow_);
+      lanesHigh_ = simd::MaxLanes(simd::LoadLanes(high_ + i), lanesHigh_);
+      lanesLow_ = simd::MinLanes(simd::LoadLanes(low_ + i), lanesLow_);
+      simd::StoreLanes(prevHigh, carriedHigh_);
+      simd::StoreLanes(prevLow, carriedLow_);
       return;
     }
-    days_->FoldAndStepFour(lanesHigh_, lanesLow_, waitingFrom_, i, prevHigh, prevLow);
-    Reset(i + 4);
+    days_->FoldAndStepLanes(lanesHigh_, lanesLow_, waitingFrom_, i, prevHigh, prevLow);
+    Reset(i + simd::kLanes);
   }
 
   // Folds the waiting bars into the state, which Next may step on from
@@ -148,8 +151,8 @@ class PreviousDayGroups {
     keyBitsLanes_ = days_->keyBitsLanes_;
     carriedHigh_ = days_->carriedHigh_;
     carriedLow_ = days_->carriedLow_;
-    lanesHigh_ = _mm_set1_ps(-__builtin_inff());
-    lanesLow_ = _mm_set1_ps(__builtin_inff());
+    lanesHigh_ = simd::SetLanes(-__builtin_inff());
+    lanesLow_ = simd::SetLanes(__builtin_inff());
     waitingFrom_ = next;
   }
 
@@ -157,23 +160,25 @@ class PreviousDayGroups {
   const float* high_;
   const float* low_;
   const float* dayKey_;
-  __m128i keyBitsLanes_;
-  __m128 carriedHigh_;
-  __m128 carriedLow_;
-  __m128 lanesHigh_;
-  __m128 lanesLow_;
+  simd::BitLanes keyBitsLanes_;
+  simd::Lanes carriedHigh_;
+  simd::Lanes carriedLow_;
+  simd::Lanes lanesHigh_;
+  simd::Lanes lanesLow_;
   int32_t waitingFrom_;  // the first waiting bar; the waiting bars end at the next bar
 };
 
 // Steps days over bars begin to end - 1 and writes bar begin + k's levels
-// to prevHigh[k] and prevLow[k], four bars at a time.
+// to prevHigh[k] and prevLow[k], simd::kLanes bars at a time.
 // REQUIRES: days has stepped the bars before begin; end <= barCount; the
 // outputs hold end - begin values.
 inline void StepPreviousDays(PreviousDaySteps& days, int32_t begin, int32_t end, float* prevHigh,
                              float* prevLow) {
   PreviousDayGroups groups(&days, begin);
   int32_t i = begin;
-  for (; i + 4 <= end; i += 4) groups.Step(i, prevHigh + (i - begin), prevLow + (i - begin));
+  for (; end - i >= simd::kLanes; i += simd::kLanes) {
+    groups.Step(i, prevHigh + (i - begin), prevLow + (i - begin));
+  }
   groups.Finish(i);
   for (; i < end; ++i) {
     days.Next(i);

@@ -52,19 +52,108 @@ inline void Prefetch(const float* p) {
   _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
 }
 
-// Whether values[0..3] all have the bits that the lanes of bits hold, bit
-// for bit: +0 and -0 differ, and a NaN matches its own bits.
-inline bool SameBitsAsLanes(const float* values, __m128i bits) {
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(x, bits)) == 0xFFFF;
-}
-
 // Values per group of the helpers below: one register's floats.
 #if defined(__AVX2__)
 constexpr int32_t kLanes = 8;
 #else
 constexpr int32_t kLanes = 4;
 #endif
+
+// One register of kLanes floats, and one of kLanes float bit patterns.
+#if defined(__AVX2__)
+using Lanes = __m256;
+using BitLanes = __m256i;
+#else
+using Lanes = __m128;
+using BitLanes = __m128i;
+#endif
+
+// v in every lane; the bits b in every lane.
+inline Lanes SetLanes(float v) {
+#if defined(__AVX2__)
+  return _mm256_set1_ps(v);
+#else
+  return _mm_set1_ps(v);
+#endif
+}
+inline BitLanes SetBitLanes(uint32_t b) {
+#if defined(__AVX2__)
+  return _mm256_set1_epi32(static_cast<int32_t>(b));
+#else
+  return _mm_set1_epi32(static_cast<int32_t>(b));
+#endif
+}
+
+// values[0..kLanes-1], and a store of x to them; no alignment needed.
+inline Lanes LoadLanes(const float* values) {
+#if defined(__AVX2__)
+  return _mm256_loadu_ps(values);
+#else
+  return _mm_loadu_ps(values);
+#endif
+}
+inline void StoreLanes(float* values, Lanes x) {
+#if defined(__AVX2__)
+  _mm256_storeu_ps(values, x);
+#else
+  _mm_storeu_ps(values, x);
+#endif
+}
+
+// maxps and minps lane by lane: a > b ? a : b and a < b ? a : b, so that a
+// NaN in a gives b, and of two equal values b.
+inline Lanes MaxLanes(Lanes a, Lanes b) {
+#if defined(__AVX2__)
+  return _mm256_max_ps(a, b);
+#else
+  return _mm_max_ps(a, b);
+#endif
+}
+inline Lanes MinLanes(Lanes a, Lanes b) {
+#if defined(__AVX2__)
+  return _mm256_min_ps(a, b);
+#else
+  return _mm_min_ps(a, b);
+#endif
+}
+
+// The first lane's value.
+inline float FirstLane(Lanes x) {
+#if defined(__AVX2__)
+  return _mm_cvtss_f32(_mm256_castps256_ps128(x));
+#else
+  return _mm_cvtss_f32(x);
+#endif
+}
+
+// The lanes of x folded to four by maxps or minps of the two halves (x
+// itself in the SSE2 build).
+inline __m128 MaxOfHalves(Lanes x) {
+#if defined(__AVX2__)
+  return _mm_max_ps(_mm256_castps256_ps128(x), _mm256_extractf128_ps(x, 1));
+#else
+  return x;
+#endif
+}
+inline __m128 MinOfHalves(Lanes x) {
+#if defined(__AVX2__)
+  return _mm_min_ps(_mm256_castps256_ps128(x), _mm256_extractf128_ps(x, 1));
+#else
+  return x;
+#endif
+}
+
+// Whether values[0..kLanes-1] all have the bits that the lanes of bits
+// hold, bit for bit: +0 and -0 differ, and a NaN matches its own bits.
+inline bool SameBitsAsLanes(const float* values, BitLanes bits) {
+#if defined(__AVX2__)
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi32(x, bits)) == -1;
+#else
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(x, bits)) == 0xFFFF;
+#endif
+}
 
 // Whether one of values[0..kLanes-1] lies in [from, to); NaN does not.
 inline bool AnyInRange(const float* values, float from, float to) {
@@ -78,6 +167,30 @@ inline bool AnyInRange(const float* values, float from, float to) {
   const __m128 in =
       _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(from)), _mm_cmplt_ps(x, _mm_set1_ps(to)));
   return _mm_movemask_ps(in) != 0;
+#endif
+}
+
+// Whether one of values[0..31] lies in [from, to); NaN does not.
+inline bool AnyOfThirtyTwoInRange(const float* values, float from, float to) {
+#if defined(__AVX2__)
+  const __m256 lo = _mm256_set1_ps(from);
+  const __m256 hi = _mm256_set1_ps(to);
+  const auto in = [lo, hi](const float* p) {
+    const __m256 x = _mm256_loadu_ps(p);
+    return _mm256_and_ps(_mm256_cmp_ps(x, lo, _CMP_GE_OS), _mm256_cmp_ps(x, hi, _CMP_LT_OS));
+  };
+  return _mm256_movemask_ps(_mm256_or_ps(_mm256_or_ps(in(values), in(values + 8)),
+                                         _mm256_or_ps(in(values + 16), in(values + 24)))) != 0;
+#else
+  const __m128 lo = _mm_set1_ps(from);
+  const __m128 hi = _mm_set1_ps(to);
+  const auto in = [lo, hi](const float* p) {
+    const __m128 x = _mm_loadu_ps(p);
+    return _mm_and_ps(_mm_cmpge_ps(x, lo), _mm_cmplt_ps(x, hi));
+  };
+  __m128 any = in(values);
+  for (int32_t k = 4; k < 32; k += 4) any = _mm_or_ps(any, in(values + k));
+  return _mm_movemask_ps(any) != 0;
 #endif
 }
 

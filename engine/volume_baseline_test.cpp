@@ -160,7 +160,10 @@ TEST(VolumeBaseline, MatchesTheModelOnRandomSeries) {
                                      91999.5f, 92000, 100000,   kNaN,  -0.5f, 151500};
   const std::vector<float> kDayJitter = {0, 0.4f, -0.4f, 0.49f, 0.5f, -0.5f};
   for (int series = 0; series < 3000; ++series) {
-    const int32_t n = 1 + static_cast<int32_t>(rng.Below(80));
+    // Some series hold an opening-window time only now and then, as a
+    // session does, so that long stretches hold none.
+    const bool sparse = rng.Percent(30);
+    const int32_t n = 1 + static_cast<int32_t>(rng.Below(sparse ? 300 : 80));
     const bool special = rng.Percent(20);
     Bars bars;
     float day = static_cast<float>(static_cast<int32_t>(rng.Below(5)) - 2);
@@ -170,7 +173,8 @@ TEST(VolumeBaseline, MatchesTheModelOnRandomSeries) {
       if (rng.Percent(15)) day += rng.Percent(80) ? 1.0f : -1.0f;
       float key = day + rng.Pick(kDayJitter);
       if (rng.Percent(3)) key = rng.Percent(50) ? kNaN : 3e9f;
-      bars.Add(Bar().Volume(v).Time(rng.Pick(kTimes)).Day(key));
+      const float time = sparse && !rng.Percent(4) ? 100000.0f : rng.Pick(kTimes);
+      bars.Add(Bar().Volume(v).Time(time).Day(key));
     }
     const std::vector<int32_t> kPeriods = {1,  2,     3, 5,     50,        0,
                                            -5, n - 1, n, n + 1, INT32_MAX, INT32_MIN};
