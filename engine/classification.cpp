@@ -68,6 +68,13 @@ constexpr bool ZeroUnlessYellow(OutputMode mode) {
          mode == kPtBlue;
 }
 
+// Whether a mode's value depends on signalsAllowed: the signal modes, and
+// no tier or ptBlue flag.
+constexpr bool ReadsSignalsAllowed(OutputMode mode) {
+  return mode == kSignal || mode == kScanSignal || mode == kBuy || mode == kSell ||
+         mode == kScanBuy || mode == kScanSell;
+}
+
 template <OutputMode kMode, PeakSource kPeak, bool kAnyTime>
 void Pass(const BarSeries& series, const EngineParameters& parameters, const WorkingArrays& arrays,
           int32_t begin, int32_t end, float* output) {
@@ -115,10 +122,16 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   if constexpr (ZeroUnlessYellow(kMode)) {
     // Sixteen bars none of which is over its yellow threshold hold no yellow
     // bar, so each takes the value of a bar without flags; only the few
-    // groups with such a bar are classified.
+    // groups with such a bar are classified. With openingOnly the signals
+    // of a bar outside the opening window are not allowed, and its value
+    // is that of a bar without flags too: only groups that also hold an
+    // opening-window time, about one a session, are classified.
+    constexpr bool kWindowOnly = !kAnyTime && ReadsSignalsAllowed(kMode);
     const float none = ModeValue<kMode>(BarFlags{});
     for (; n - k >= 16; k += 16) {
-      if (simd::AnyOfSixteenOver(volume + k, baseline + k, p.yellowFactor)) {
+      if ((!kWindowOnly ||
+           simd::AnyInRangeOf<16>(timeOfDay + k, kOpeningTimeFrom, kOpeningTimeTo)) &&
+          simd::AnyOfSixteenOver(volume + k, baseline + k, p.yellowFactor)) {
         for (int32_t j = k; j < k + 16; ++j) out[j] = classify(j, volume[j], true);
       } else {
         for (int32_t j = k; j < k + 16; j += simd::kLanes) simd::StoreLanes(out + j, none);
@@ -130,13 +143,6 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
   for (; k < n; ++k) {
     out[k] = classify(k, kPeak == PeakSource::kArray ? peak[k] : volume[k], true);
   }
-}
-
-// Whether a mode's value depends on signalsAllowed: the signal modes, and
-// no tier or ptBlue flag.
-constexpr bool ReadsSignalsAllowed(OutputMode mode) {
-  return mode == kSignal || mode == kScanSignal || mode == kBuy || mode == kSell ||
-         mode == kScanBuy || mode == kScanSell;
 }
 
 template <OutputMode kMode, PeakSource kPeak>

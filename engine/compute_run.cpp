@@ -55,8 +55,12 @@ class LinesAhead {
       Add(series.dayKey);
     }
     if (readsTime || p.anchorBaseline != 0) Add(series.timeOfDay);
-    if (signal || scan || mode == kPtBlue) Add(series.close);
-    if (signal) Add(series.open);
+    // With openingOnly the signal modes read the close and open only in
+    // the groups of bars that hold an opening-window time (a few lines a
+    // session), and those lines are left to come when they are read.
+    const bool everyBarSignals = (signal || scan) && p.openingOnly == 0;
+    if (everyBarSignals || mode == kPtBlue) Add(series.close);
+    if (signal && p.openingOnly == 0) Add(series.open);
     Add(output);
   }
 

@@ -155,23 +155,12 @@ inline bool SameBitsAsLanes(const float* values, BitLanes bits) {
 #endif
 }
 
-// Whether one of values[0..kLanes-1] lies in [from, to); NaN does not.
-inline bool AnyInRange(const float* values, float from, float to) {
-#if defined(__AVX2__)
-  const __m256 x = _mm256_loadu_ps(values);
-  const __m256 in = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_set1_ps(from), _CMP_GE_OS),
-                                  _mm256_cmp_ps(x, _mm256_set1_ps(to), _CMP_LT_OS));
-  return _mm256_movemask_ps(in) != 0;
-#else
-  const __m128 x = _mm_loadu_ps(values);
-  const __m128 in =
-      _mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(from)), _mm_cmplt_ps(x, _mm_set1_ps(to)));
-  return _mm_movemask_ps(in) != 0;
-#endif
-}
-
-// Whether one of values[0..31] lies in [from, to); NaN does not.
-inline bool AnyOfThirtyTwoInRange(const float* values, float from, float to) {
+// Whether one of values[0..kCount-1] lies in [from, to); NaN does not.
+// kCount is a multiple of kLanes: a register's compares each, and one
+// test of their lanes.
+template <int32_t kCount>
+inline bool AnyInRangeOf(const float* values, float from, float to) {
+  static_assert(kCount % kLanes == 0, "whole registers");
 #if defined(__AVX2__)
   const __m256 lo = _mm256_set1_ps(from);
   const __m256 hi = _mm256_set1_ps(to);
@@ -179,8 +168,9 @@ inline bool AnyOfThirtyTwoInRange(const float* values, float from, float to) {
     const __m256 x = _mm256_loadu_ps(p);
     return _mm256_and_ps(_mm256_cmp_ps(x, lo, _CMP_GE_OS), _mm256_cmp_ps(x, hi, _CMP_LT_OS));
   };
-  return _mm256_movemask_ps(_mm256_or_ps(_mm256_or_ps(in(values), in(values + 8)),
-                                         _mm256_or_ps(in(values + 16), in(values + 24)))) != 0;
+  __m256 any = in(values);
+  for (int32_t k = kLanes; k < kCount; k += kLanes) any = _mm256_or_ps(any, in(values + k));
+  return _mm256_movemask_ps(any) != 0;
 #else
   const __m128 lo = _mm_set1_ps(from);
   const __m128 hi = _mm_set1_ps(to);
@@ -189,7 +179,7 @@ inline bool AnyOfThirtyTwoInRange(const float* values, float from, float to) {
     return _mm_and_ps(_mm_cmpge_ps(x, lo), _mm_cmplt_ps(x, hi));
   };
   __m128 any = in(values);
-  for (int32_t k = 4; k < 32; k += 4) any = _mm_or_ps(any, in(values + k));
+  for (int32_t k = kLanes; k < kCount; k += kLanes) any = _mm_or_ps(any, in(values + k));
   return _mm_movemask_ps(any) != 0;
 #endif
 }

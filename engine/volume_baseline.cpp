@@ -33,7 +33,7 @@ void AnchoredBaseline::Fill(const BarSeries& series, int32_t begin, int32_t end,
   // throughout them. Thirty-two bars are tested at once, then the register
   // of bars that holds one, then its bars one by one.
   const auto lanes = [&](int32_t k) {
-    if (simd::AnyInRange(time + k, kOpeningTimeFrom, kOpeningTimeTo)) {
+    if (simd::AnyInRangeOf<simd::kLanes>(time + k, kOpeningTimeFrom, kOpeningTimeTo)) {
       for (int32_t j = k; j < k + simd::kLanes; ++j) step(j);
     } else if (anchor > 0.0f) {
       simd::StoreLanes(out + k, anchor);
@@ -43,7 +43,7 @@ void AnchoredBaseline::Fill(const BarSeries& series, int32_t begin, int32_t end,
   };
   int32_t k = 0;
   for (; n - k >= 32; k += 32) {
-    if (simd::AnyOfThirtyTwoInRange(time + k, kOpeningTimeFrom, kOpeningTimeTo)) {
+    if (simd::AnyInRangeOf<32>(time + k, kOpeningTimeFrom, kOpeningTimeTo)) {
       for (int32_t j = k; j < k + 32; j += simd::kLanes) lanes(j);
     } else if (anchor > 0.0f) {
       for (int32_t j = k; j < k + 32; j += simd::kLanes) simd::StoreLanes(out + j, anchor);
