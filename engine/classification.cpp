@@ -68,13 +68,6 @@ constexpr bool ZeroUnlessYellow(OutputMode mode) {
          mode == kPtBlue;
 }
 
-// Whether a mode's value depends on signalsAllowed: the signal modes, and
-// no tier or ptBlue flag.
-constexpr bool ReadsSignalsAllowed(OutputMode mode) {
-  return mode == kSignal || mode == kScanSignal || mode == kBuy || mode == kSell ||
-         mode == kScanBuy || mode == kScanSell;
-}
-
 template <OutputMode kMode, PeakSource kPeak, bool kAnyTime>
 void Pass(const BarSeries& series, const EngineParameters& parameters, const WorkingArrays& arrays,
           int32_t begin, int32_t end, float* output) {
@@ -126,7 +119,7 @@ void Pass(const BarSeries& series, const EngineParameters& parameters, const Wor
     // of a bar outside the opening window are not allowed, and its value
     // is that of a bar without flags too: only groups that also hold an
     // opening-window time, about one a session, are classified.
-    constexpr bool kWindowOnly = !kAnyTime && ReadsSignalsAllowed(kMode);
+    constexpr bool kWindowOnly = !kAnyTime && ModeReadsSignalsAllowed(kMode);
     const float none = ModeValue<kMode>(BarFlags{});
     for (; n - k >= 16; k += 16) {
       if ((!kWindowOnly ||
@@ -150,7 +143,7 @@ void PassAt(const BarSeries& series, const EngineParameters& p, const WorkingArr
             int32_t begin, int32_t end, float* output) {
   // With openingOnly off every bar may signal: a pass of its own, in which
   // the test is a constant, for the modes that read it.
-  if constexpr (ReadsSignalsAllowed(kMode)) {
+  if constexpr (ModeReadsSignalsAllowed(kMode)) {
     if (p.openingOnly == 0) return Pass<kMode, kPeak, true>(series, p, a, begin, end, output);
   }
   Pass<kMode, kPeak, false>(series, p, a, begin, end, output);

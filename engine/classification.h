@@ -134,6 +134,13 @@ constexpr bool ModeReadsPreviousDay(OutputMode mode) {
          mode == kPtBlue;
 }
 
+// Whether a mode's value depends on signalsAllowed: the signal modes (1, 2
+// and 4 to 7), whose value with openingOnly is that of a bar without flags
+// outside the opening window. No tier or flag does.
+constexpr bool ModeReadsSignalsAllowed(OutputMode mode) {
+  return mode == kSignal || mode == kScanSignal || (mode >= kBuy && mode <= kScanSell);
+}
+
 // Where the pass takes each bar's rolling volume peak from.
 enum class PeakSource {
   kArray,      // volumePeak

@@ -101,6 +101,7 @@ class BlockStages {
         window_(parameters.peakWindow),
         readsPeak_(ModeReadsOrange(mode)),
         readsDays_(ModeReadsPreviousDay(mode)),
+        windowsOnly_(ModeReadsSignalsAllowed(mode) && parameters.openingOnly != 0),
         days_(series),
         peaks_(series.volume, series.barCount, parameters.peakWindow, arrays.peakQueue),
         ahead_(series, parameters, mode, output, arrays.blockBars) {}
@@ -218,7 +219,13 @@ class BlockStages {
     float* __restrict mean = arrays_.averageVolume;
     float* __restrict prevHigh = arrays_.prevDayHigh;
     float* __restrict prevLow = arrays_.prevDayLow;
-    if (exact_) {
+    if (exact_ && windowsOnly_) {
+      FillWindowMeans(begin, end);
+      if constexpr (kDays) {
+        StepPreviousDays(days_, begin, mean_.next, prevHigh, prevLow);
+      }
+      exact_ = mean_.next == end;
+    } else if (exact_) {
       if constexpr (kDays && simd::kLanes == exact_mean::kGroup) {
         // The SSE2 build: the day range of each group of four goes beside
         // the group's mean, whose two-lane divisions leave the room.
@@ -256,6 +263,53 @@ class BlockStages {
     days_ = days;
   }
 
+  // The means of a block for a mode whose values come from the
+  // opening-window bars alone: the signals with openingOnly, whose value
+  // outside the window is that of a bar without flags. Such a value reads
+  // the baseline of its own bar and of the bar before (the look-back), an
+  // anchor the mean of one of those two, and the pass's test of a group of
+  // sixteen for a bar over its yellow threshold can only be made true, not
+  // false, by the other bars' baselines. So while the sums are exact and
+  // the window is full, the mean is formed only on the stretches of
+  // sixteen bars that hold an opening-window bar or the bar before one;
+  // elsewhere the sum is carried eight bars an addition and averageVolume
+  // keeps what it held.
+  void FillWindowMeans(int32_t begin, int32_t end) {
+    const float* volume = series_.volume;
+    float* mean = arrays_.averageVolume;
+    const auto ahead = [this](int32_t i) { ahead_.At(i); };
+    if (mean_.next < period_) {
+      // Up to the group in which the window fills, every bar's mean.
+      const int64_t filled = static_cast<int64_t>(period_) + exact_mean::kGroup;
+      const int32_t upTo = filled < end ? static_cast<int32_t>(filled) : end;
+      mean_ = ExactRollingMeanGroups(volume, period_, exactLimit_, mean_, upTo,
+                                     mean + (mean_.next - begin), ahead);
+      // Stopped at a group that is not exact, or the block ends first.
+      if (mean_.next + exact_mean::kGroup <= upTo || mean_.next < period_) return;
+    }
+    const float* time = series_.timeOfDay;
+    const int32_t n = series_.barCount;
+    // Whether bars j to j + 15 hold an opening-window time; a stretch that
+    // runs past the series is taken to.
+    const auto window = [time, n](int32_t j) {
+      if (j < 0) return false;
+      if (n - j < 16) return j < n;
+      return simd::AnyInRangeOf<16>(time + j, kOpeningTimeFrom, kOpeningTimeTo);
+    };
+    // Called for each stretch in turn: bars i to i + 31 are tested once.
+    bool here = window(mean_.next);
+    const auto wanted = [&](int32_t i) {
+      const bool after = window(i + 16);
+      const bool w = here | after;
+      here = after;
+      return w;
+    };
+    // The one bar of the stretch at a multiple of sixteen.
+    const auto perStretch = [this](int32_t i) { ahead_.At((i + 15) & ~15); };
+    mean_ = ExactRollingMeanWhere(volume, period_, exactLimit_, mean_, end,
+                                  mean + (mean_.next - begin), wanted, perStretch);
+  }
+
   const BarSeries& series_;
   const WorkingArrays& arrays_;
   const int32_t period_;
@@ -264,6 +318,9 @@ class BlockStages {
   const int32_t window_;  // peakWindow
   const bool readsPeak_;
   const bool readsDays_;  // the mode reads the previous-day levels
+  // The mode's values come from the bars near an opening-window time alone
+  // (FillWindowMeans).
+  const bool windowsOnly_;
   RollingMeanState mean_;
   bool exact_ = true;  // every group of four so far was exact
   PreviousDaySteps days_;

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,80 @@ TEST(ComputeRun, OrangeChecksHandOverToTheRollingMaximum) {
             ASSERT_EQ(FloatBits(out[i]), FloatBits(want)) << "mode " << mode << ", bar " << i;
           }
         }
+      }
+    }
+  }
+}
+
+// With openingOnly the signal modes form the mean only near the opening
+// window's bars. Sessions of random lengths put those bars at every offset
+// from the blocks' and the pass's groups of sixteen; each session opens
+// with gaps over or under the day before and spikes of six to forty times
+// a level that wanders, so that the signals there turn on the baselines,
+// and a mean left out where it is read shows.
+TEST(ComputeRun, OpeningOnlySignalsReadTheMeanWhereverTheWindowFalls) {
+  Rng rng(977);
+  Bars bars;
+  const int32_t n = 4 * kBlock + 301;
+  float level = 300;
+  float day = 0;
+  float price = 100;
+  int32_t sessionBar = 0;
+  int32_t sessionLength = 0;
+  float time = 0;
+  float scale = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (sessionBar == sessionLength) {
+      sessionBar = 0;
+      sessionLength = 3 + static_cast<int32_t>(rng.Below(rng.Percent(50) ? 40 : 400));
+      day += 1;
+      time = rng.Percent(50) ? 91500.0f : 91400.0f;
+      price += rng.Percent(50) ? 6.0f : -6.0f;
+      // Some sessions trade volumes over 2^24, whose sums the mean carries
+      // in doubles.
+      scale = rng.Percent(20) ? 65536.0f : 1.0f;
+    }
+    level = std::max(50.0f, level + static_cast<float>(static_cast<int32_t>(rng.Below(21)) - 10));
+    float v = std::round(level * rng.Uniform(0.8f, 1.2f));
+    if (sessionBar < 8 && rng.Percent(30)) v = std::round(level * rng.Uniform(6.0f, 40.0f));
+    v *= scale;
+    const float o = price + rng.Uniform(-1, 1);
+    const float c = price + rng.Uniform(-1, 1);
+    bars.Add(Bar()
+                 .Open(o)
+                 .High(std::max(o, c) + 0.5f)
+                 .Low(std::min(o, c) - 0.5f)
+                 .Close(c)
+                 .Volume(v)
+                 .Time(time)
+                 .Day(day));
+    time += 100;
+    ++sessionBar;
+  }
+  const OutputMode kSignals[] = {kSignal, kScanSignal, kBuy, kSell, kScanBuy, kScanSell};
+  for (const int32_t period : {1, 3, 17, 50, 400, 5000}) {
+    for (const int anchor : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "period " << period << ", anchor " << anchor);
+      EngineParameters p;
+      p.volumePeriod = period;
+      p.anchorBaseline = static_cast<uint8_t>(anchor);
+      p.openingOnly = 1;
+      const model::Run m = model::RunModel(bars, p);
+      RunStorage storage;
+      ASSERT_TRUE(storage.Acquire(n, p.peakWindow));
+      std::vector<float> out(static_cast<size_t>(n));
+      int signals = 0;
+      for (const OutputMode mode : kSignals) {
+        ComputeRun(bars.View(), p, mode, out.data(), storage.arrays());
+        for (int32_t i = 0; i < n; ++i) {
+          float want = 0;
+          model::ModeValue(m, bars, p, mode, i, &want);
+          signals += want != 0;
+          ASSERT_EQ(FloatBits(out[i]), FloatBits(want)) << "mode " << mode << ", bar " << i;
+        }
+      }
+      if (period > 3) {
+        EXPECT_GT(signals, 50);
       }
     }
   }

@@ -128,6 +128,7 @@ inline __m128 MeanGroup(__m128d d01, __m128d d23, __m128d bars01, __m128d bars23
 using Lanes = __m256d;  // a double in every lane, or one per bar of a group
 inline Lanes Broadcast(double v) { return _mm256_set1_pd(v); }
 inline double FirstLane(Lanes x) { return _mm_cvtsd_f64(_mm256_castpd256_pd128(x)); }
+inline Lanes Add(Lanes a, Lanes b) { return _mm256_add_pd(a, b); }
 
 // MeanGroup with d = [d0, d1, d2, d3] and the bars of each lane's window.
 inline __m128 MeanGroupOfLanes(__m256d d, __m256d bars, __m256d* carry) {
@@ -152,15 +153,125 @@ inline __m128 FullMeans(__m128 x, __m128 old, Lanes periodBars, Lanes* carry) {
   return MeanGroupOfLanes(_mm256_sub_pd(_mm256_cvtps_pd(x), _mm256_cvtps_pd(old)), periodBars,
                           carry);
 }
+// The sum of the eight differences x[k] - old[k], k from 0 to 7, in
+// every lane. Over volumes of magnitude at most ExactVolumeLimit every
+// partial sum is an integer of magnitude at most 2^53, so exact, and the
+// sum is the same in any order.
+inline Lanes SumOfEightDifferences(const float* x, const float* old) {
+  const __m256d d0 =
+      _mm256_sub_pd(_mm256_cvtps_pd(simd::Load(x)), _mm256_cvtps_pd(simd::Load(old)));
+  const __m256d d1 =
+      _mm256_sub_pd(_mm256_cvtps_pd(simd::Load(x + 4)), _mm256_cvtps_pd(simd::Load(old + 4)));
+  const __m256d d = _mm256_add_pd(d0, d1);
+  const __m256d pairs = _mm256_add_pd(d, _mm256_permute_pd(d, 0x5));  // [a+b, a+b, c+d, c+d]
+  return _mm256_add_pd(pairs, _mm256_permute2f128_pd(pairs, pairs, 0x01));
+}
+// The sum carried over bars whose volumes, and those leaving their
+// windows, are all integers of magnitude at most 2^24 (and at most the
+// exact limit): their differences are summed lane by lane in 32-bit
+// integers, and added to the carry when asked. Each difference is at most
+// 2^25 in magnitude, so a lane holds 63 of them without overflow.
+class SmallDifferences {
+ public:
+  explicit SmallDifferences(double limit)
+      : bound_(_mm256_set1_ps(limit < 0x1p24 ? static_cast<float>(limit) : 0x1p24f)) {}
+
+  // Whether x[0..7] and old[0..7] are such volumes; then adds x[k] -
+  // old[k], flushing to *carry when the lanes are full.
+  bool Add(const float* x, const float* old, Lanes* carry) {
+    const __m256 abs = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const __m256 xv = _mm256_loadu_ps(x);
+    const __m256 ov = _mm256_loadu_ps(old);
+    const __m256i xi = _mm256_cvttps_epi32(xv);
+    const __m256 whole = _mm256_cmp_ps(_mm256_cvtepi32_ps(xi), xv, _CMP_EQ_OQ);
+    const __m256 magnitude = _mm256_max_ps(_mm256_and_ps(xv, abs), _mm256_and_ps(ov, abs));
+    const __m256 small = _mm256_cmp_ps(magnitude, bound_, _CMP_LE_OQ);
+    if (_mm256_movemask_ps(_mm256_and_ps(whole, small)) != 0xFF) return false;
+    held_ = _mm256_add_epi32(held_, _mm256_sub_epi32(xi, _mm256_cvttps_epi32(ov)));
+    if (++count_ == 63) Flush(carry);
+    return true;
+  }
+
+  // Adds the sum held to *carry (a double in every lane) and holds none.
+  void Flush(Lanes* carry) {
+    const __m256d lanes = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(held_)),
+                                        _mm256_cvtepi32_pd(_mm256_extracti128_si256(held_, 1)));
+    const __m256d pairs = _mm256_add_pd(lanes, _mm256_permute_pd(lanes, 0x5));
+    *carry = _mm256_add_pd(*carry, _mm256_add_pd(pairs, _mm256_permute2f128_pd(pairs, pairs, 1)));
+    held_ = _mm256_setzero_si256();
+    count_ = 0;
+  }
+
+ private:
+  const __m256 bound_;
+  __m256i held_ = _mm256_setzero_si256();
+  int32_t count_ = 0;
+};
 #else
 using Lanes = __m128d;  // a double in both lanes
 inline Lanes Broadcast(double v) { return _mm_set1_pd(v); }
 inline double FirstLane(Lanes x) { return _mm_cvtsd_f64(x); }
+inline Lanes Add(Lanes a, Lanes b) { return _mm_add_pd(a, b); }
 
 inline __m128 FillingMeans(__m128 x, int32_t i, Lanes* carry) {
   return MeanGroup(simd::LowToDouble(x), simd::HighToDouble(x), _mm_set_pd(i + 2.0, i + 1.0),
                    _mm_set_pd(i + 4.0, i + 3.0), carry);
 }
+inline Lanes SumOfEightDifferences(const float* x, const float* old) {
+  using simd::HighToDouble;
+  using simd::LowToDouble;
+  const __m128 x0 = simd::Load(x);
+  const __m128 x1 = simd::Load(x + 4);
+  const __m128 o0 = simd::Load(old);
+  const __m128 o1 = simd::Load(old + 4);
+  const __m128d d = _mm_add_pd(_mm_add_pd(_mm_sub_pd(LowToDouble(x0), LowToDouble(o0)),
+                                          _mm_sub_pd(HighToDouble(x0), HighToDouble(o0))),
+                               _mm_add_pd(_mm_sub_pd(LowToDouble(x1), LowToDouble(o1)),
+                                          _mm_sub_pd(HighToDouble(x1), HighToDouble(o1))));
+  return _mm_add_pd(d, _mm_shuffle_pd(d, d, 1));
+}
+
+// As in the AVX2 build, four lanes, each taking two differences an
+// addition: 31 of them without overflow.
+class SmallDifferences {
+ public:
+  explicit SmallDifferences(double limit)
+      : bound_(_mm_set1_ps(limit < 0x1p24 ? static_cast<float>(limit) : 0x1p24f)) {}
+
+  bool Add(const float* x, const float* old, Lanes* carry) {
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 x0 = simd::Load(x);
+    const __m128 x1 = simd::Load(x + 4);
+    const __m128 o0 = simd::Load(old);
+    const __m128 o1 = simd::Load(old + 4);
+    const __m128i i0 = _mm_cvttps_epi32(x0);
+    const __m128i i1 = _mm_cvttps_epi32(x1);
+    const __m128 whole =
+        _mm_and_ps(_mm_cmpeq_ps(_mm_cvtepi32_ps(i0), x0), _mm_cmpeq_ps(_mm_cvtepi32_ps(i1), x1));
+    const __m128 magnitude = _mm_max_ps(_mm_max_ps(_mm_and_ps(x0, abs), _mm_and_ps(x1, abs)),
+                                        _mm_max_ps(_mm_and_ps(o0, abs), _mm_and_ps(o1, abs)));
+    if (_mm_movemask_ps(_mm_and_ps(whole, _mm_cmple_ps(magnitude, bound_))) != 0xF) return false;
+    const __m128i d0 = _mm_sub_epi32(i0, _mm_cvttps_epi32(o0));
+    const __m128i d1 = _mm_sub_epi32(i1, _mm_cvttps_epi32(o1));
+    held_ = _mm_add_epi32(held_, _mm_add_epi32(d0, d1));
+    if (++count_ == 31) Flush(carry);
+    return true;
+  }
+
+  void Flush(Lanes* carry) {
+    const __m128d lanes =
+        _mm_add_pd(_mm_cvtepi32_pd(held_), _mm_cvtepi32_pd(_mm_unpackhi_epi64(held_, held_)));
+    *carry = _mm_add_pd(*carry, _mm_add_pd(lanes, _mm_shuffle_pd(lanes, lanes, 1)));
+    held_ = _mm_setzero_si128();
+    count_ = 0;
+  }
+
+ private:
+  const __m128 bound_;
+  __m128i held_ = _mm_setzero_si128();
+  int32_t count_ = 0;
+};
+
 inline __m128 FullMeans(__m128 x, __m128 old, Lanes periodBars, Lanes* carry) {
   using simd::HighToDouble;
   using simd::LowToDouble;
@@ -233,6 +344,83 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
   state.next = i;
   state.sum = FirstLane(carry);
   state.bars = static_cast<double>(i < period ? i : period);
+  return state;
+}
+
+// ExactRollingMean over full windows that forms the means of only some
+// stretches of sixteen bars: for each stretch of bars i to i + 15, in
+// order, it calls perStretch(i) and wanted(i) once, then, where wanted,
+// writes their means to out[i - from.next ..] as ExactRollingMean does;
+// elsewhere it carries the sum over the stretch eight bars an addition
+// and writes nothing. The bars
+// after the last whole stretch are taken four at a time, their means
+// written. Stops, as ExactRollingMean, at the first group of four that is
+// not exact, and returns the same state as ExactRollingMean would.
+// REQUIRES: what ExactRollingMean requires, and from.next >= volumePeriod.
+template <typename Wanted, typename PerStretch>
+RollingMeanState ExactRollingMeanWhere(const float* volume, int32_t volumePeriod, double limit,
+                                       const RollingMeanState& from, int32_t end, float* out,
+                                       Wanted wanted, PerStretch perStretch) {
+  using exact_mean::Broadcast;
+  using exact_mean::FirstLane;
+  using exact_mean::GroupIsExact;
+  using exact_mean::kGroup;
+  assert(volumePeriod >= 1 && from.next >= volumePeriod);
+  const int32_t period = volumePeriod;
+  const __m128 exactLimit = _mm_set1_ps(static_cast<float>(limit));
+  const exact_mean::Lanes periodBars = Broadcast(static_cast<double>(period));
+  exact_mean::Lanes carry = Broadcast(from.sum);
+  const int32_t first = from.next;
+  int32_t i = first;
+  exact_mean::SmallDifferences small(limit);
+  // The group at j, its mean written; false where it is not exact.
+  const auto group = [&](int32_t j) {
+    const __m128 x = simd::Load(volume + j);
+    if (!GroupIsExact(x, exactLimit)) return false;
+    const __m128 old = simd::Load(volume + (j - period));
+    simd::Store(out + (j - first), exact_mean::FullMeans(x, old, periodBars, &carry));
+    return true;
+  };
+  // The stretch of sixteen bars from `at`, group by group up to the first
+  // that is not exact; returns the bar where that group starts, or at + 16.
+  const auto stretch = [&](int32_t at) {
+    if (wanted(at)) {
+      small.Flush(&carry);
+      for (int32_t j = at; j < at + 16; j += kGroup) {
+        if (!group(j)) return j;
+      }
+      return at + 16;
+    }
+    for (int32_t j = at; j < at + 16; j += 2 * kGroup) {
+      if (small.Add(volume + j, volume + (j - period), &carry)) continue;
+      small.Flush(&carry);
+      const bool low = GroupIsExact(simd::Load(volume + j), exactLimit);
+      if (!low) return j;
+      if (!GroupIsExact(simd::Load(volume + j + kGroup), exactLimit)) {
+        group(j);  // exact: carried with its means written
+        return j + kGroup;
+      }
+      carry = exact_mean::Add(carry,
+                              exact_mean::SumOfEightDifferences(volume + j, volume + (j - period)));
+    }
+    return at + 16;
+  };
+  bool exact = true;
+  while (exact && end - i >= 16) {
+    perStretch(i);
+    const int32_t next = stretch(i);
+    exact = next == i + 16;
+    i = next;
+  }
+  small.Flush(&carry);
+  if (exact) {
+    for (; end - i >= kGroup && group(i); i += kGroup) {
+    }
+  }
+  RollingMeanState state;
+  state.next = i;
+  state.sum = FirstLane(carry);
+  state.bars = static_cast<double>(period);
   return state;
 }
 

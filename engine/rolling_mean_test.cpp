@@ -13,6 +13,7 @@ namespace orvik {
 namespace {
 
 using model::Rng;
+using test::FloatBits;
 using test::FloatFromBits;
 using test::kInf;
 using test::kNaN;
@@ -155,12 +156,75 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
     ASSERT_EQ(second.next, state.next);
     ASSERT_EQ(second.sum, state.sum);
     ASSERT_TRUE(::orvik::test::SameBits(halves, wantPrefix)) << "cut at " << cut;
+    // Over full windows with only some stretches' means formed: the same
+    // state, and on those stretches the same means.
+    const int32_t filled = p + 4 - p % 4;
+    if (filled <= n) {
+      std::vector<float> some(volume.size(), -7.0f);
+      const RollingMeanState before =
+          ExactRollingMean(volume.data(), p, limit2, RollingMeanState(), filled, some.data());
+      if (before.next >= p) {
+        std::vector<bool> wanted(volume.size(), false);
+        const RollingMeanState after = ExactRollingMeanWhere(
+            volume.data(), p, limit2, before, n, some.data() + before.next,
+            [&](int32_t i) {
+              const bool w = rng.Percent(30);
+              for (int32_t j = i; j < i + 16; ++j) wanted[j] = w;
+              return w;
+            },
+            [](int32_t) {});
+        ASSERT_EQ(after.next, state.next);
+        ASSERT_EQ(after.sum, state.sum);
+        ASSERT_EQ(after.bars, state.bars);
+        // The bars after the last whole stretch are taken four at a time.
+        const int32_t tail = before.next + (n - before.next) / 16 * 16;
+        for (int32_t i = 0; i < n; ++i) {
+          // Elsewhere nothing, or the right mean.
+          if (i < before.next || wanted[i] || (i >= tail && i < state.next)) {
+            ASSERT_EQ(FloatBits(some[i]), FloatBits(wantPrefix[i])) << "bar " << i;
+          } else if (FloatBits(some[i]) != FloatBits(-7.0f)) {
+            ASSERT_EQ(FloatBits(some[i]), FloatBits(wantPrefix[i])) << "bar " << i;
+          }
+        }
+      }
+    }
     // Carrying on from the returned state gives the rest.
     std::vector<float> whole(volume.size(), -7.0f);
     RollingMeanVolume(volume.data(), n, period, whole.data());
     ASSERT_TRUE(::orvik::test::SameBits(whole, want));
   }
   EXPECT_GT(refusedSeries, 1000);
+}
+
+// The integer lanes of the carried differences at their widest: volumes of
+// 2^24 coming in where -2^24 leave, in every lane, for longer than the
+// lanes hold without flushing; and the volumes they refuse.
+TEST(SmallDifferences, HoldsTheWidestDifferencesAndRefusesTheRest) {
+  using exact_mean::SmallDifferences;
+  std::vector<float> in(8, 16777216.0f);
+  std::vector<float> out(8, -16777216.0f);
+  SmallDifferences small(0x1p40);
+  exact_mean::Lanes carry = exact_mean::Broadcast(5.0);
+  for (int k = 0; k < 1000; ++k) ASSERT_TRUE(small.Add(in.data(), out.data(), &carry));
+  small.Flush(&carry);
+  EXPECT_EQ(exact_mean::FirstLane(carry), 5.0 + 1000.0 * 8.0 * 0x1p25);
+  // Over 2^24 (or over the limit), a fraction, NaN, an infinity: refused,
+  // on either side.
+  for (const float bad : {16777218.0f, 0.5f, kNaN, kInf, -kInf}) {
+    for (const bool leaving : {false, true}) {
+      std::vector<float> x(8, 3.0f);
+      std::vector<float> old(8, 1.0f);
+      (leaving ? old : x)[5] = bad;
+      if (leaving && (bad == 0.5f || bad != bad)) continue;  // leaving volumes are whole
+      EXPECT_FALSE(small.Add(x.data(), old.data(), &carry)) << bad << (leaving ? " leaving" : "");
+    }
+  }
+  SmallDifferences narrow(1024.0);
+  std::vector<float> x(8, 1025.0f);
+  std::vector<float> old(8, 0.0f);
+  EXPECT_FALSE(narrow.Add(x.data(), old.data(), &carry));
+  x.assign(8, 1024.0f);
+  EXPECT_TRUE(narrow.Add(x.data(), old.data(), &carry));
 }
 
 }  // namespace
