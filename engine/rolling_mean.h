@@ -154,9 +154,9 @@ inline __m128 FullMeans(__m128 x, __m128 old, Lanes periodBars, Lanes* carry) {
                           carry);
 }
 // The sum of the eight differences x[k] - old[k], k from 0 to 7, in
-// every lane. Over volumes of magnitude at most ExactVolumeLimit every
-// partial sum is an integer of magnitude at most 2^53, so exact, and the
-// sum is the same in any order.
+// every lane. Over volumes of magnitude at most ExactVolumeLimit (at most
+// 2^49) every partial sum is an integer of magnitude at most 2^53, so
+// exact, and the sum is the same in any order.
 inline Lanes SumOfEightDifferences(const float* x, const float* old) {
   const __m256d d0 =
       _mm256_sub_pd(_mm256_cvtps_pd(simd::Load(x)), _mm256_cvtps_pd(simd::Load(old)));
@@ -352,10 +352,10 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
 // order, it calls perStretch(i) and wanted(i) once, then, where wanted,
 // writes their means to out[i - from.next ..] as ExactRollingMean does;
 // elsewhere it carries the sum over the stretch eight bars an addition
-// and writes nothing. The bars
-// after the last whole stretch are taken four at a time, their means
-// written. Stops, as ExactRollingMean, at the first group of four that is
-// not exact, and returns the same state as ExactRollingMean would.
+// and writes nothing but, where it stops, the means of the group before.
+// The bars after the last whole stretch are taken four at a time, their
+// means written. Stops, as ExactRollingMean, at the first group of four
+// that is not exact, and returns the state ExactRollingMean returns.
 // REQUIRES: what ExactRollingMean requires, and from.next >= volumePeriod.
 template <typename Wanted, typename PerStretch>
 RollingMeanState ExactRollingMeanWhere(const float* volume, int32_t volumePeriod, double limit,
