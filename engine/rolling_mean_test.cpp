@@ -158,11 +158,11 @@ TEST(ExactRollingMean, MatchesTheBarByBarSumAndStopsAtTheFirstInexactGroup) {
     ASSERT_TRUE(::orvik::test::SameBits(halves, wantPrefix)) << "cut at " << cut;
     // Over full windows with only some stretches' means formed: the same
     // state, and on those stretches the same means.
-    const int32_t filled = p + 4 - p % 4;
+    const int64_t filled = int64_t{p} + 4 - p % 4;  // past the group in which the window fills
     if (filled <= n) {
       std::vector<float> some(volume.size(), -7.0f);
-      const RollingMeanState before =
-          ExactRollingMean(volume.data(), p, limit2, RollingMeanState(), filled, some.data());
+      const RollingMeanState before = ExactRollingMean(volume.data(), p, limit2, RollingMeanState(),
+                                                       static_cast<int32_t>(filled), some.data());
       if (before.next >= p) {
         std::vector<bool> wanted(volume.size(), false);
         const RollingMeanState after = ExactRollingMeanWhere(
