@@ -186,20 +186,8 @@ inline bool AnyInRangeOf(const float* values, float from, float to) {
 
 // v to values[0..kLanes-1]; from[0..kLanes-1] to to[0..kLanes-1], bit for
 // bit.
-inline void StoreLanes(float* values, float v) {
-#if defined(__AVX2__)
-  _mm256_storeu_ps(values, _mm256_set1_ps(v));
-#else
-  _mm_storeu_ps(values, _mm_set1_ps(v));
-#endif
-}
-inline void CopyLanes(const float* from, float* to) {
-#if defined(__AVX2__)
-  _mm256_storeu_ps(to, _mm256_loadu_ps(from));
-#else
-  _mm_storeu_ps(to, _mm_loadu_ps(from));
-#endif
-}
+inline void StoreLanes(float* values, float v) { StoreLanes(values, SetLanes(v)); }
+inline void CopyLanes(const float* from, float* to) { StoreLanes(to, LoadLanes(from)); }
 
 // How a lane compares with the value AnyOfSixteen looks for. Both are
 // false where either side is NaN.
