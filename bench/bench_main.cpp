@@ -209,8 +209,19 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
       const double bars = static_cast<double>(n);
       // Compute: mode 0 with defaults, and the slowest mode, also against
       // mode 0 of the same family.
-      for (const Entry* e : Find("compute/tiers", bars))
-        Print("  compute, mode 0, %8.0f bars: %6.2fx floor\n", bars, e->xFloor);
+      // Mode 0 computed over storage handed in, and the whole formula call
+      // through the loaded library, against the floor: on the medians, then
+      // fastest repetition over the floor's fastest.
+      const auto floor = this->Find("floor", bars);
+      const double floorFastest = floor.empty() ? 0.0 : floor.front()->fastestNsPerBar;
+      for (const char* f : {"compute/tiers", "call/tiers"}) {
+        for (const Entry* e : Find(f, bars)) {
+          Print("  %-12s at %8.0f bars: %6.2fx floor", f, bars, e->xFloor);
+          if (floorFastest > 0 && e->fastestNsPerBar > 0)
+            Print(", fastest repetitions %.2fx", e->fastestNsPerBar / floorFastest);
+          Print("\n");
+        }
+      }
       const auto modes = Find("compute/mode", bars);
       const Entry* slowest = Slowest(modes, &Entry::xFloor);
       if (slowest != nullptr) {
