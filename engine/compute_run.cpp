@@ -186,9 +186,12 @@ class BlockStages {
       }
       if (!atPeak) output[i] = values.without;
     };
-    // The orange bars of each sixteen, one by one from the lanes' mask.
+    // The orange bars of each sixteen, one by one from the lanes' mask. Most
+    // groups hold none, and the test for any (one mask of the lanes or'ed
+    // together) costs less than the mask of every lane.
     int32_t i = begin;
     for (; end - i >= 16; i += 16) {
+      if (!simd::AnyOfSixteen<simd::Compare::kEqual>(output + i, values.orange)) continue;
       uint32_t lanes = simd::LanesOfSixteen<simd::Compare::kEqual>(output + i, values.orange);
       for (; lanes != 0; lanes &= lanes - 1) check(i + __builtin_ctz(lanes));
     }
