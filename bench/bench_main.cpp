@@ -207,11 +207,10 @@ class FloorRatioReporter : public benchmark::ConsoleReporter {
     };
     for (int64_t n : kBarCounts) {
       const double bars = static_cast<double>(n);
-      // Compute: mode 0 with defaults, and the slowest mode, also against
-      // mode 0 of the same family.
-      // Mode 0 computed over storage handed in, and the whole formula call
-      // through the loaded library, against the floor: on the medians, then
-      // fastest repetition over the floor's fastest.
+      // Mode 0 with defaults, computed over storage handed in and as a
+      // whole formula call through the loaded library, against the floor
+      // on the medians and on the fastest repetitions (the floor's fastest
+      // too); then the slowest mode, also against mode 0 of the same family.
       const auto floor = this->Find("floor", bars);
       const double floorFastest = floor.empty() ? 0.0 : floor.front()->fastestNsPerBar;
       for (const char* f : {"compute/tiers", "call/tiers"}) {
