@@ -280,10 +280,24 @@ inline __m128 FullMeans(__m128 x, __m128 old, Lanes periodBars, Lanes* carry) {
 }
 #endif
 
+// The full-window group of bars j to j + 3, whose windows lose the volumes
+// `period` bars back: when its volumes are exact (GroupIsExact), writes
+// their means to out[0..3], adds the group to *carry and returns true;
+// otherwise writes and adds nothing and returns false.
+inline bool FullGroup(const float* volume, int32_t j, int32_t period, __m128 exactLimit,
+                      Lanes periodBars, Lanes* carry, float* out) {
+  const __m128 x = simd::Load(volume + j);
+  if (!GroupIsExact(x, exactLimit)) return false;
+  const __m128 old = simd::Load(volume + (j - period));
+  simd::Store(out, FullMeans(x, old, periodBars, carry));
+  return true;
+}
+
 }  // namespace exact_mean
 
 // ExactRollingMean that also calls perGroup(i) for each group of four bars
-// i to i + 3 it takes, before their means are formed, so that other work of
+// i to i + 3 it takes, in the same turn of its loop as their means (before
+// or after them: perGroup must not read the means), so that other work of
 // the same bars runs beside the mean's divisions.
 template <typename PerGroup>
 RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePeriod, double limit,
@@ -333,11 +347,11 @@ RollingMeanState ExactRollingMeanGroups(const float* volume, int32_t volumePerio
   // leaves.
   if (exact) {
     for (; i <= end - kGroup; i += kGroup) {
-      const __m128 x = simd::Load(volume + i);
-      if (!GroupIsExact(x, exactLimit)) break;
+      if (!exact_mean::FullGroup(volume, i, period, exactLimit, periodBars, &carry,
+                                 out + (i - first))) {
+        break;
+      }
       perGroup(i);
-      const __m128 old = simd::Load(volume + (i - period));
-      simd::Store(out + (i - first), exact_mean::FullMeans(x, old, periodBars, &carry));
     }
   }
   RollingMeanState state;
@@ -375,11 +389,8 @@ RollingMeanState ExactRollingMeanWhere(const float* volume, int32_t volumePeriod
   exact_mean::SmallDifferences small(limit);
   // The group at j, its mean written; false where it is not exact.
   const auto group = [&](int32_t j) {
-    const __m128 x = simd::Load(volume + j);
-    if (!GroupIsExact(x, exactLimit)) return false;
-    const __m128 old = simd::Load(volume + (j - period));
-    simd::Store(out + (j - first), exact_mean::FullMeans(x, old, periodBars, &carry));
-    return true;
+    return exact_mean::FullGroup(volume, j, period, exactLimit, periodBars, &carry,
+                                 out + (j - first));
   };
   // The stretch of sixteen bars from `at`, group by group up to the first
   // that is not exact; returns the bar where that group starts, or at + 16.
